@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Transfer and listing benchmark of lumaro-ftp against curl and lftp, on loopback, against
+# vsftpd and pyftpdlib started here. Not a test: it prints medians and ratios only.
+#
+#   bench/ftp/run_ftp_bench.sh [BUILD_DIR] [RUNS]
+#
+# Every figure is the median of RUNS (default 5) runs with the page cache warm. Transfers
+# move a 1 GiB file (made here in a temporary directory, removed at the end) to a new local
+# file and back; all three clients use active mode (PORT), lumaro-ftp's default. Listings
+# read a directory of 100 000 files: lumaro-ftp parses it (MLSD on pyftpdlib, LIST on
+# vsftpd), curl dumps the raw LIST text, lftp parses LIST. Ratio = peer time / lumaro time:
+# above 1.0 means lumaro-ftp was faster. Peak memory comes from /usr/bin/time -v.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-5}
+lumaro=$(cd "$build" && pwd)/lumaro-ftp
+[ -x "$lumaro" ] || { echo "no $lumaro; build the lumaro_ftp_cli target first" >&2; exit 1; }
+for tool in curl lftp vsftpd /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/lumaro-ftp-bench-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+wait_port() {
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.05
+    done
+    echo "server on port $1 did not start" >&2
+    exit 1
+}
+
+# --- servers -------------------------------------------------------------------------------
+mkdir -p "$work/py" "$work/vs/pub" "$work/vs-empty" "$work/local"
+chmod 755 "$work/vs"
+py_port=$(free_port)
+/usr/bin/python3 - "$work/py" "$py_port" >"$work/py.log" 2>&1 <<'PY' &
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+auth = DummyAuthorizer()
+auth.add_user('bench', 'bench', sys.argv[1], perm='elradfmwMT')
+FTPHandler.authorizer = auth
+FTPServer(('127.0.0.1', int(sys.argv[2])), FTPHandler).serve_forever()
+PY
+pids+=($!)
+
+vs_port=$(free_port)
+pasv=$(free_port)
+if [ "$(id -u)" -eq 0 ]; then
+    # As root, anonymous sessions chroot into the root and work as user ftp in pub/.
+    chown ftp:ftp "$work/vs/pub"
+    vs_extra=""
+    vs_remote="/pub"
+else
+    vs_extra="run_as_launching_user=YES"
+    vs_remote="$work/vs/pub"
+fi
+cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+background=NO
+listen_address=127.0.0.1
+listen_port=$vs_port
+secure_chroot_dir=$work/vs-empty
+$vs_extra
+anonymous_enable=YES
+local_enable=NO
+no_anon_password=YES
+anon_root=$work/vs
+write_enable=YES
+anon_upload_enable=YES
+anon_mkdir_write_enable=YES
+anon_other_write_enable=YES
+anon_world_readable_only=NO
+anon_umask=022
+pasv_enable=YES
+pasv_min_port=$pasv
+pasv_max_port=$((pasv + 50))
+port_enable=YES
+connect_from_port_20=NO
+seccomp_sandbox=NO
+xferlog_enable=NO
+max_per_ip=0
+max_clients=0
+CONF
+vsftpd "$work/vsftpd.conf" >"$work/vs.log" 2>&1 &
+pids+=($!)
+wait_port "$py_port"
+wait_port "$vs_port"
+
+# --- data ----------------------------------------------------------------------------------
+echo "making a 1 GiB file and directories of 100 000 files in $work ..."
+dd if=/dev/urandom of="$work/local/big.bin" bs=1M count=1024 status=none
+cp "$work/local/big.bin" "$work/py/big.bin"
+cp "$work/local/big.bin" "$work/vs/pub/big.bin"
+/usr/bin/python3 - "$work/py/many" "$work/vs/pub/many" <<'PY'
+import os, sys
+for d in sys.argv[1:]:
+    os.makedirs(d)
+    for i in range(100000):
+        open(os.path.join(d, 'file-%06d.dat' % i), 'w').close()
+PY
+[ "$(id -u)" -eq 0 ] && chown -R ftp:ftp "$work/vs/pub"
+cat "$work/local/big.bin" "$work/py/big.bin" "$work/vs/pub/big.bin" >/dev/null  # warm the cache
+
+# --- measuring -----------------------------------------------------------------------------
+# measure NAME COMMAND...: runs it $runs times after `prepare` (if set), records wall seconds
+# and peak RSS (KiB) of every run; prints nothing.
+declare -A wall rss
+measure() {
+    local name=$1
+    shift
+    local times=() mems=()
+    for _ in $(seq "$runs"); do
+        [ -n "${prepare:-}" ] && eval "$prepare"
+        local out
+        out=$( { /usr/bin/time -v "$@" >/dev/null 2>"$work/err"; } 2>&1; cat "$work/err" )
+        if ! grep -q 'Exit status: 0' <<<"$out"; then
+            echo "FAILED: $name: $*" >&2
+            grep -v '^\s' <<<"$out" | head -3 >&2
+        fi
+        times+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")")
+        mems+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")")
+    done
+    wall[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+    rss[$name]=$(printf '%s\n' "${mems[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+}
+
+# line LABEL TOOL SECONDS RSS_KIB BYTES [RATIO]
+line() {
+    awk -v label="$1" -v tool="$2" -v t="$3" -v rss="$4" -v bytes="$5" -v ratio="${6:-}" 'BEGIN {
+        printf "%-30s %-10s %7.3f s", label, tool, t
+        if (bytes > 0) printf "  %5.2f GB/s", (t > 0 ? bytes / t / 1e9 : 0)
+        printf "  peak %6.1f MB", rss / 1024
+        if (ratio != "") printf "  ratio %5.2f", ratio
+        printf "\n"
+    }'
+}
+
+report() {  # report LABEL BYTES lumaroName peerName...
+    local label=$1 bytes=$2 ours=$3
+    shift 3
+    line "$label" lumaro-ftp "${wall[$ours]}" "${rss[$ours]}" "$bytes"
+    for peer in "$@"; do
+        local ratio
+        ratio=$(awk -v p="${wall[$peer]}" -v o="${wall[$ours]}" 'BEGIN {print (o > 0 ? p / o : 0)}')
+        line "" "${peer##*-}" "${wall[$peer]}" "${rss[$peer]}" "$bytes" "$ratio"
+    done
+}
+
+size=$((1024 * 1024 * 1024))
+dl="$work/local/download.bin"
+for server in vsftpd pyftpdlib; do
+    if [ "$server" = vsftpd ]; then
+        port=$vs_port user=anonymous pass=bench remote=$vs_remote
+    else
+        port=$py_port user=bench pass=bench remote=""
+    fi
+    url="ftp://$user:$pass@127.0.0.1:$port$remote"
+    lftp_open="set ftp:passive-mode off; set net:max-retries 1; open -u $user,$pass -p $port 127.0.0.1"
+    echo "== $server ($runs runs each, medians) =="
+
+    prepare="rm -f '$dl'; sync"
+    measure "$server-get-lumaro" "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" get "$remote/big.bin" "$dl"
+    measure "$server-get-curl" curl -s -S -P - -o "$dl" "$url/big.bin"
+    measure "$server-get-lftp" lftp -c "$lftp_open; get $remote/big.bin -o $dl"
+    report "download 1 GiB to a new file" "$size" "$server-get-lumaro" "$server-get-curl" "$server-get-lftp"
+
+    prepare="sync"
+    measure "$server-put-lumaro" "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" put "$work/local/big.bin" "$remote/up.bin"
+    measure "$server-put-curl" curl -s -S -P - -T "$work/local/big.bin" "$url/up.bin"
+    measure "$server-put-lftp" lftp -c "$lftp_open; put $work/local/big.bin -o $remote/up.bin"
+    report "upload 1 GiB" "$size" "$server-put-lumaro" "$server-put-curl" "$server-put-lftp"
+
+    prepare=""
+    measure "$server-ls-lumaro" "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" ls "$remote/many/*.*"
+    measure "$server-ls-curl" curl -s -S -P - "$url/many/"
+    measure "$server-ls-lftp" lftp -c "$lftp_open; ls $remote/many/"
+    report "list 100 000 entries" 0 "$server-ls-lumaro" "$server-ls-curl" "$server-ls-lftp"
+    rm -f "$dl"
+done
