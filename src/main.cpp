@@ -4,20 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings_file.h"
+#include "app/frame/main_window_wiring.h"
+#include "app/frame/process_state.h"
+#include "platform/threads/workers.h"
 #include "ui/qt/process_frame.h"
 #include "ui/qt/window_system.h"
-
-namespace {
-
-// Everything the process keeps for its whole life. Built once here and handed to each part of
-// the system by reference.
-struct ProcessState {
-    lumaro::app::SettingsFile settings = lumaro::app::SettingsFile::besideExecutable();
-    lumaro::ui::qt::WindowSystem windows;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // Configuration comes only from the settings file: the command line is not read.
@@ -25,14 +16,15 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
 
-    // Never destroyed: workers may still use it while the process ends.
-    auto* state = new ProcessState;
+    // Never destroyed: workers may still use them while the process ends.
+    auto* windows = new lumaro::ui::qt::WindowSystem;
+    auto* workers = new lumaro::platform::DetachedWorkers;
+    auto* state = new lumaro::frame::ProcessState(*windows, *workers, lumaro::frame::programOptions());
 
-    // The system's handlers subscribe to the window's events here, before the window is loaded:
-    // created (start-up), aboutToBeDestroyed (shutdown), sizeChanged (layout), and the events of
-    // the controls and menu items.
+    // Every handler subscribes before the window is loaded and its created event fires.
+    lumaro::frame::wireMainWindow(*state);
 
-    lumaro::ui::qt::runMainWindow(state->windows);
+    lumaro::ui::qt::runMainWindow(*windows);
 
     // Workers still running are not waited for: end the process at once, so that none of them
     // runs against state being torn down.

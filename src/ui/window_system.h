@@ -25,6 +25,14 @@ public:
     // once on the calling thread). Dropped once the binding has shut down (Qt: after the event
     // loop has ended; headless: while the main window is not open).
     virtual void post(std::function<void()> task) = 0;
+    // Runs `task` on the user-interface thread and returns when it has run. Its control accesses
+    // form one whole step: no other control access, from any thread, comes between them (Qt: the
+    // user-interface thread does one thing at a time; headless: every such step holds one lock).
+    // Dropped once the binding has shut down. The task must not wait for other threads.
+    virtual void runOnUiThread(const std::function<void()>& task) = 0;
+
+    // Switches every control to the flat look, control frames drawn in `frameColour`.
+    virtual void useFlatLook(Color frameColour) = 0;
 };
 
 }  // namespace lumaro::ui

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/image.h"
+#include "platform/graphics/image.h"
 
 namespace lumaro::shell {
 
-// The same plain pixel data as an image of the window layer's icon lists, so a picture
-// goes into a list as it is.
-using Picture = ui::Image;
+// The same plain pixel data the window layer's icon lists hold, so a picture goes into a list
+// as it is.
+using Picture = graphics::Image;
 
 // A standard BMP file image of the picture: file header, information header, no colour
 // table, 32 bits per pixel, rows from the bottom up. The fourth byte of each pixel is 0,

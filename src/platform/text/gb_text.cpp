@@ -125,4 +125,16 @@ int findIgnoreCase(std::string_view haystack, std::string_view needle) {
     return found;
 }
 
+bool containsText(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) {
+        return true;
+    }
+    bool found = false;
+    forEachCharStart(haystack, [&](std::size_t i) {
+        found = haystack.compare(i, needle.size(), needle) == 0;
+        return !found;
+    });
+    return found;
+}
+
 }  // namespace lumaro::text

@@ -38,5 +38,8 @@ std::string asciiUpper(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // 1-based position of the first match of `needle` that starts on a character boundary, or -1.
 int findIgnoreCase(std::string_view haystack, std::string_view needle);
+// True when `needle` occurs in `haystack` byte for byte, starting on a character boundary. An
+// empty needle always occurs.
+bool containsText(std::string_view haystack, std::string_view needle);
 
 }  // namespace lumaro::text

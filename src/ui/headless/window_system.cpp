@@ -187,4 +187,19 @@ void WindowSystem::post(std::function<void()> task) {
     }
 }
 
+void WindowSystem::runOnUiThread(const std::function<void()>& task) {
+    std::lock_guard lock(m_uiStep);
+    task();
+}
+
+void WindowSystem::useFlatLook(Color frameColour) {
+    std::lock_guard lock(m_lookMutex);
+    m_flatLook = frameColour;
+}
+
+std::optional<Color> WindowSystem::flatLookFrame() const {
+    std::lock_guard lock(m_lookMutex);
+    return m_flatLook;
+}
+
 }  // namespace lumaro::ui::headless

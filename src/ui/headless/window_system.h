@@ -6,6 +6,8 @@
 // userPick, elapse, ...). Everything is thread-safe; events are raised on the thread that plays
 // the user action; post() runs its task at once on the calling thread.
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ui/headless/controls.h"
@@ -85,12 +87,21 @@ public:
     // Every thread counts as the user-interface thread.
     bool isUiThread() const override { return true; }
     void post(std::function<void()> task) override;
+    // Runs `task` at once on the calling thread, holding a lock that every runOnUiThread of
+    // this binding shares, as the single user-interface thread of a real window would.
+    void runOnUiThread(const std::function<void()>& task) override;
+    void useFlatLook(Color frameColour) override;
+    // The frame colour of the flat look once it was switched on.
+    std::optional<Color> flatLookFrame() const;
 
     ScriptedDialogs dialogsScript;
     MainWindowControls main;
     ServerManagerControls server;
 
 private:
+    std::recursive_mutex m_uiStep;
+    mutable std::mutex m_lookMutex;
+    std::optional<Color> m_flatLook;
     ui::MainWindow m_mainWindow;
     ui::ServerManagerWindow m_serverWindow;
 };

@@ -81,6 +81,8 @@ public:
     ui::Dialogs& dialogs() override { return m_dialogs; }
     bool isUiThread() const override { return m_ui.isUiThread(); }
     void post(std::function<void()> task) override { m_ui.post(std::move(task)); }
+    void runOnUiThread(const std::function<void()>& task) override { m_ui.call(task); }
+    void useFlatLook(Color frameColour) override;
 
     void shutdown() { m_ui.shutdown(); }
     UiThread& uiThread() { return m_ui; }

@@ -67,5 +67,29 @@ TEST(GbTextTest, CaseInsensitiveComparisonAndSearch) {
     EXPECT_EQ(findIgnoreCase("\xB0;;txt", ";txt"), 3);
 }
 
+TEST(GbTextTest, ContainsTextMatchesOnlyAtCharacterStarts) {
+    struct Case {
+        std::string haystack, needle;
+        bool found;
+    };
+    const Case cases[] = {
+        {"/pub/incoming", "/pub", true},
+        {"/pub/incoming", "", true},
+        {"", "", true},
+        {"", "/", false},
+        {"/other", "/pub", false},
+        {"/PUB", "/pub", false},  // byte-exact: letter case counts
+        // "\xB1\x5C" is one character: its trail byte 0x5C never starts a match of "\".
+        {"\xB1\x5C", "\\", false},
+        {"\xB1\x5C\\", "\\", true},
+        // A match may not start on a trail byte: "\xC4\xE3" holds "\xE3" only as a trail.
+        {"\xC4\xE3", "\xE3", false},
+        {"\xC4\xE3\xE3\xC4", "\xE3\xC4", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsText(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
+    }
+}
+
 }  // namespace
 }  // namespace lumaro::text

@@ -1,0 +1,73 @@
+#include "app/frame/main_window_wiring.h"
+
+namespace lumaro::frame {
+
+namespace {
+
+// The toolbar's button numbers.
+constexpr int kToolConnect = 0;
+constexpr int kToolDisconnect = 1;
+
+// A handler that runs `work` on a new worker thread and returns at once.
+std::function<void()> onWorker(ProcessState& s, std::function<void()> work) {
+    return [&s, work = std::move(work)] { s.workers.start(work); };
+}
+
+void wireWindowEvents(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.window.created.subscribe([&s] { s.startup.startUp(); });            // start-up
+    w.window.aboutToBeDestroyed.subscribe([&s] { s.startup.shutDown(); });  // shutdown
+}
+
+void wireConnection(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    const auto connect = onWorker(s, [&s] { s.connection.connectToServer(); });
+    const auto disconnect = [&s] { s.connection.disconnectFromServer(); };
+    w.菜单项_连接.triggered.subscribe(connect);                  // "连接(&L)", F5 → worker
+    w.菜单项_断开.triggered.subscribe(disconnect);               // "断开(&D)", F6
+    w.菜单项_启动窗口自动连接.triggered.subscribe(               // auto-connect toggle
+        [&s] { s.startup.toggleAutoConnect(); });
+    w.工具条1.clicked.subscribe([connect, disconnect](int number) {
+        if (number == kToolConnect) {
+            connect();  // button 0 → worker connect
+        } else if (number == kToolDisconnect) {
+            disconnect();  // button 1 → disconnect
+        }
+    });
+}
+
+void wireRemoteBrowser(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.远程文件框.doubleClicked.subscribe([&s] { s.remote.openRemoteEntry(); });  // enter a directory
+    w.反退钮.clicked.subscribe([&s] { s.remote.goUpRemote(); });                 // parent directory
+    w.FTP目录框.enterPressed.subscribe([&s] { s.remote.enterPressed(); });       // list typed path
+    w.菜单项_刷新远程.triggered.subscribe([&s] { s.remote.refreshRemote(); });   // "刷新(&A)"
+    w.远程文件框.rightClicked.subscribe(                                        // pop-up at pointer
+        [&w](int x, int y) { w.菜单_远程文件.popup(x, y); });
+}
+
+void wireLocalBrowser(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.浏览钮.clicked.subscribe([&s] { s.local.chooseDirectory(); });               // folder chooser
+    w.菜单项_选择目录.triggered.subscribe([&s] { s.local.chooseDirectory(); });    // "选择目录(&X)"
+    w.本地目录框.enterPressed.subscribe([&s] { s.local.enterPressed(); });         // list typed path
+    w.本地目录框.itemPicked.subscribe([&s](int) { s.local.historyPicked(); });     // history item
+    w.反退钮1.clicked.subscribe([&s] { s.local.goUp(); });                         // parent directory
+    w.上传文件框.doubleClicked.subscribe([&s] { s.local.openCurrentEntry(); });    // enter or open
+    w.菜单项_刷新本地.triggered.subscribe([&s] { s.local.listLocalDirectory(); }); // "刷新(&X)"
+    w.拖放对象1.filesDropped.subscribe(                                           // dropped files
+        [&s](const std::vector<std::string>& paths) { s.local.filesDropped(paths); });
+    w.上传文件框.rightClicked.subscribe(                                          // pop-up, 3 px off
+        [&w](int x, int y) { w.菜单_本地文件.popup(x + 3, y + 3); });
+}
+
+}  // namespace
+
+void wireMainWindow(ProcessState& state) {
+    wireWindowEvents(state);
+    wireConnection(state);
+    wireRemoteBrowser(state);
+    wireLocalBrowser(state);
+}
+
+}  // namespace lumaro::frame

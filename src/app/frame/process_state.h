@@ -1,0 +1,62 @@
+#pragma once
+// ProcessState: everything the process keeps for its whole life, built once — by main.cpp with
+// the Qt binding, by tests with the headless binding — and handed to each part by reference.
+// Each part's object takes only what it uses; wireMainWindow (main_window_wiring.h) subscribes
+// their handlers to the window's events.
+//
+// Lifetime: the window system and the workers outlive this object. The program never destroys
+// it (workers may still use it while the process ends); a test destroys it only after every
+// tracked worker has ended.
+
+#include <string>
+
+#include "app/activity_log.h"
+#include "app/download_progress.h"
+#include "app/settings_file.h"
+#include "app/startup_shutdown.h"
+#include "ftp/connection_manager.h"
+#include "ftp/ftp_client.h"
+#include "ftp/remote_browser.h"
+#include "icons/file_icons.h"
+#include "local/local_browser.h"
+#include "platform/ftp_session/ftp_limits.h"
+#include "platform/threads/workers.h"
+#include "ui/window_system.h"
+
+namespace lumaro::frame {
+
+struct ProcessOptions {
+    std::string settingsDirectory;   // where wangluo.ini lives (beside the executable)
+    std::string temporaryDirectory;  // where icon lookups write their temporary files
+    ftp_session::FtpTimeouts timeouts;
+    // The shell's "open" for a local path.
+    std::function<void(const std::string&)> openWithShell;
+};
+
+// The options of the program: the settings beside the executable, the system's temporary
+// directory, the engine's default timeouts, the desktop's open action.
+ProcessOptions programOptions();
+
+class ProcessState {
+public:
+    ProcessState(ui::WindowSystem& windows, platform::Workers& workers, ProcessOptions options);
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
+
+    ui::WindowSystem& windows;
+    ui::MainWindow& main;
+    platform::Workers& workers;
+
+    app::SettingsFile settings;
+    ftp::FtpClient ftp;
+    app::ActivityLog log;
+    app::DownloadProgress progress;
+    icons::FileIcons icons;
+
+    ftp::ConnectionManager connection;
+    ftp::RemoteBrowser remote;
+    local::LocalBrowser local;
+    app::StartupShutdown startup;
+};
+
+}  // namespace lumaro::frame

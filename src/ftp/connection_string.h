@@ -1,0 +1,35 @@
+#pragma once
+// ConnectionString: the server to connect to, stored under "IP信息" as
+// name|host|port|user|password, nothing escaped. Pure and thread-safe.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumaro::ftp {
+
+// A port piece whose leading digits do not make a port (65536 or more): the connect must fail
+// rather than wrap around to some other port.
+inline constexpr int kInvalidPort = -1;
+
+struct ConnectionString {
+    std::string name;  // shown in the caption
+    std::string host;
+    int port = 0;      // 0 means 21; kInvalidPort when the piece names no valid port
+    std::string user;
+    std::string password;
+};
+
+// Splits at every "|" that is not the second byte of a double-byte character; an empty piece
+// between two adjacent "|" counts, and so does an empty last piece. Four pieces or fewer give nullopt; pieces after the fifth
+// are ignored.
+std::optional<ConnectionString> parseConnectionString(std::string_view value);
+
+// The port of a port piece: its leading decimal digits (none gives 0), kInvalidPort when they
+// make 65536 or more.
+int portFromPiece(std::string_view piece);
+
+// The stored form of the five pieces.
+std::string formatConnectionString(const ConnectionString& c);
+
+}  // namespace lumaro::ftp

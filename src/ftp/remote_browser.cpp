@@ -1,0 +1,119 @@
+#include "ftp/remote_browser.h"
+
+#include "app/path_rules.h"
+#include "app/status_parts.h"
+#include "platform/text/number_format.h"
+
+namespace lumaro::ftp {
+
+namespace {
+constexpr int kSizeColumnWidth = 80;
+}
+
+// Connects when not connected. False (after the message box) when that did not work.
+bool RemoteBrowser::connectFirst() {
+    if (m.connection.isConnected()) {
+        return true;
+    }
+    m.connection.connectToServer();
+    if (!app::statusSaysConnected(m.main.状态条1)) {
+        m.connection.setConnected(false);
+        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kListConnectFailedText),
+                                  ui::MessageIcon::None);
+        return false;
+    }
+    m.connection.setConnected(true);
+    return true;
+}
+
+void RemoteBrowser::listRemoteDirectory() {
+    if (!connectFirst()) {
+        return;
+    }
+    m.connection.restoreRemoteDirectory();
+    const std::string pattern =
+        app::withTrailingSeparator(m.main.FTP目录框.text(), app::kRemoteSeparator) + "*.*";
+    const unsigned long long listing = ++m_lastStarted;
+    std::vector<std::string> names;
+    std::vector<std::uint64_t> sizes;
+    if (m.ftp.listDirectory(pattern, names, &sizes) == 0) {
+        names.clear();
+    }
+    const auto isDirectory = [](std::string_view name) { return app::isDirectoryPath(name, false); };
+    const auto iconFor = [this](std::string_view name) { return m.icons.iconIndexFor(name, true); };
+    fill(listing, remoteRows(names, sizes, isDirectory, iconFor));
+}
+
+void RemoteBrowser::fill(unsigned long long listing, const std::vector<RemoteRow>& rows) {
+    m.windows.runOnUiThread([&] {
+        if (listing != m_lastStarted.load()) {
+            return;  // a later listing has started; it fills the list
+        }
+        ui::ListView& list = m.main.远程文件框;
+        list.clear();
+        for (const RemoteRow& row : rows) {
+            const int index = list.addRow(row.name, row.icon);
+            if (!row.sizeText.empty()) {
+                list.setCellText(index, 1, row.sizeText);
+            }
+        }
+        if (!rows.empty()) {
+            list.autoSizeColumn(0);
+            if (list.columnWidth(1) > kSizeColumnWidth) {
+                list.autoSizeColumn(1);
+            }
+        }
+        app::setStatusPart(m.main.状态条1, app::kOperationPart,
+                           std::string(kFileCountPrefix) +
+                               text::formatInteger(static_cast<std::int64_t>(rows.size())));
+        list.setEnabled(true);
+        m.main.反退钮.setEnabled(true);
+    });
+}
+
+void RemoteBrowser::openRemoteEntry() {
+    const std::vector<int> selected = m.main.远程文件框.selectedRows();
+    if (selected.empty()) {
+        return;
+    }
+    const std::string name = m.main.远程文件框.cellText(selected.front(), 0);
+    if (!app::isDirectoryPath(name, true)) {
+        return;  // a file: the download engine opens it
+    }
+    m.main.FTP目录框.setText(remoteChildPath(m.main.FTP目录框.text(), name));
+    if (!m.main.远程文件框.isEnabled()) {
+        return;  // a listing started this way is still running
+    }
+    m.main.远程文件框.setEnabled(false);
+    m.workers.start([this] { listRemoteDirectory(); });
+}
+
+void RemoteBrowser::goUpRemote() {
+    const RemoteParent parent = remoteParent(m.main.FTP目录框.text());
+    if (parent.kind == RemoteParent::Kind::Nothing) {
+        return;
+    }
+    m.main.反退钮.setEnabled(false);
+    if (parent.kind == RemoteParent::Kind::NoSeparator) {
+        m.main.反退钮.setEnabled(true);
+        return;
+    }
+    m.main.FTP目录框.setText(parent.path);
+    m.workers.start([this, path = parent.path] {
+        m.ftp.setCurrentDirectory(path);
+        listRemoteDirectory();
+    });
+}
+
+void RemoteBrowser::refreshRemote() {
+    if (m.connection.restoreRemoteDirectory() == RestoreOutcome::RefusedByServer) {
+        m.ftp.setCurrentDirectory(m.main.FTP目录框.text());
+    }
+    listRemoteDirectory();
+}
+
+void RemoteBrowser::enterPressed() {
+    listRemoteDirectory();
+}
+
+}  // namespace lumaro::ftp

@@ -1,0 +1,39 @@
+#pragma once
+// The rows of the remote list for one listing, and the remote parent rule of the back button.
+// Pure functions; the remote browser reads the server and writes the window around them.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumaro::ftp {
+
+struct RemoteRow {
+    std::string name;
+    int icon = 0;
+    std::string sizeText;  // empty for a directory
+};
+
+// Directories first, in the reverse of the server's order, then files in the server's order;
+// names starting with "." are dropped. A file's size text is its byte count in KB rounded to
+// three decimals (64-bit, so sizes of 2 GiB and more show their true value).
+std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
+                                  const std::vector<std::uint64_t>& sizes,
+                                  const std::function<bool(std::string_view)>& isDirectory,
+                                  const std::function<int(std::string_view)>& iconFor);
+
+// What the back button does with the text of FTP目录框.
+struct RemoteParent {
+    enum class Kind { Nothing, NoSeparator, Parent } kind = Kind::Nothing;
+    std::string path;  // Kind::Parent only; may be empty ("/pub/" goes to "")
+};
+RemoteParent remoteParent(std::string_view directory);
+
+// The path a double-click on `name` enters from the box text: "/" + name from "/", else the
+// box text + "/" + name (so "/pub/" gives "/pub//name", as the box has always done).
+std::string remoteChildPath(std::string_view directory, std::string_view name);
+
+}  // namespace lumaro::ftp

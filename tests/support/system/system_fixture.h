@@ -1,0 +1,96 @@
+#pragma once
+// The system test fixture: the whole process state as the program builds it, on the headless
+// window, with tracked workers, temporary folders and (when asked) a real FTP server on loopback.
+//
+//   SystemFixture f;
+//   ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib));
+//   f.storeConnectionString();
+//   f.openWindow();                 // builds and wires the state, raises created
+//   f.ui().菜单项_连接 ... userChoose(); f.waitForWorkers();
+//
+// Every worker is awaited before the state is torn down, so nothing outlives what it uses.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/process_state.h"
+#include "platform/threads/workers.h"
+#include "support/ftp_server_process.h"
+#include "support/temp_dir.h"
+#include "ui/headless/window_system.h"
+
+namespace lumaro::test {
+
+enum class ServerKind { Pyftpdlib, Vsftpd };
+const char* serverKindName(ServerKind kind);
+
+// The name the fixture stores for its server.
+inline constexpr const char* kServerName = "测试服务器";
+
+class SystemFixture {
+public:
+    SystemFixture();
+    ~SystemFixture();
+    SystemFixture(const SystemFixture&) = delete;
+    SystemFixture& operator=(const SystemFixture&) = delete;
+
+    // Starts a real server whose files are in serverFolder(). False (with `error`) on failure.
+    bool startServer(ServerKind kind, const ServerOptions& options = {});
+    bool startServer(ServerKind kind, std::string& error, const ServerOptions& options = {});
+    // Stores "IP信息" naming the running server, under kServerName.
+    void storeConnectionString();
+    void writeSetting(std::string_view key, std::string_view value);
+    std::string readSetting(std::string_view key) const;
+
+    // Builds the state (the program's parts, short FTP timeouts), wires it, opens the main
+    // window and raises created, as the program's frame does.
+    void openWindow();
+    // Closes the main window (shutdown runs) and waits for every worker.
+    void closeWindow();
+    void waitForWorkers() { m_workers.waitAll(); }
+
+    frame::ProcessState& state() { return *m_state; }
+    ui::headless::MainWindowControls& ui() { return windows.main; }
+    ui::headless::ScriptedDialogs& dialogs() { return windows.dialogsScript; }
+    // The main window by its catalogue names (menu items included).
+    ui::MainWindow& named() { return windows.mainWindow(); }
+    // Plays the user choosing a menu item.
+    static void choose(ui::MenuItem& item);
+
+    // Where wangluo.ini lives (the "executable's" directory), a local work folder, the folder
+    // the server serves as its writable area, and its remote path ("/" or "/pub").
+    const std::filesystem::path& programFolder() const { return m_program; }
+    const std::filesystem::path& localFolder() const { return m_local; }
+    std::filesystem::path serverFolder() const;
+    std::string remoteRoot() const;
+    // A remote path below the writable area: remotePath("a/b") = "/pub/a/b" or "/a/b".
+    std::string remotePath(const std::string& relative) const;
+    const FtpServerProcess& serverProcess() const { return *m_server; }
+
+    // The column-0 texts of a pane, top to bottom, and the column-1 texts.
+    std::vector<std::string> remoteNames();
+    std::vector<std::string> remoteSizes();
+    std::vector<std::string> localNames();
+    std::string status(int part);
+
+    ui::headless::WindowSystem windows;
+
+private:
+    TempDir m_root;
+    std::filesystem::path m_program, m_local, m_work, m_served;
+    std::unique_ptr<FtpServerProcess> m_server;
+    std::unique_ptr<frame::ProcessState> m_state;
+    platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
+};
+
+// The names in a folder on the disk, as GB18030 texts, leaving out names that start with ".",
+// sorted byte-wise: what a pane must show of it, in some order.
+std::vector<std::string> namesOnDisk(const std::filesystem::path& folder);
+std::vector<std::string> sorted(std::vector<std::string> names);
+
+// Creates a file of `size` bytes of a fixed pattern (a sparse file when `sparse`).
+void makeFile(const std::filesystem::path& path, std::uint64_t size, bool sparse = false);
+
+}  // namespace lumaro::test
