@@ -53,4 +53,9 @@ int TrackedWorkers::startedCount() const {
     return m_started;
 }
 
+int TrackedWorkers::runningCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
 }  // namespace lumaro::platform

@@ -38,8 +38,9 @@ public:
 
     bool start(std::function<void()> work) override;
     void waitAll();
-    // How many workers were started so far.
+    // How many workers were started so far, and how many still run.
     int startedCount() const;
+    int runningCount() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -100,6 +100,10 @@ std::string SystemFixture::readSetting(std::string_view key) const {
 }
 
 void SystemFixture::openWindow() {
+    if (m_state) {
+        // The handlers of the first state stay subscribed to the window's events.
+        throw std::logic_error("a fixture opens its window once; use a second fixture");
+    }
     frame::ProcessOptions options;
     options.settingsDirectory = filesystem::fromNativeName(m_program.string());
     options.temporaryDirectory = filesystem::fromNativeName(m_work.string());

@@ -1,0 +1,129 @@
+// Start-up, shutdown and the auto-connect switch through the whole system on the headless
+// window, with a real settings file and real folders.
+#include <gtest/gtest.h>
+
+#include "app/settings_file.h"
+#include "app/startup_shutdown.h"
+#include "platform/filesystem/native_path.h"
+#include "support/system/system_fixture.h"
+
+namespace lumaro::test {
+namespace {
+
+using namespace app::settings_keys;
+
+std::string gb(const std::filesystem::path& p) {
+    return filesystem::fromNativeName(p.string());
+}
+
+std::vector<std::string> items(ui::headless::ComboBox& box) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < box.itemCount(); ++i) {
+        texts.push_back(box.itemText(i));
+    }
+    return texts;
+}
+
+TEST(StartupShutdown, FirstStartWithoutSettingsFileShowsNothingAndShutdownCreatesIt) {
+    SystemFixture f;
+    const auto ini = f.programFolder() / "wangluo.ini";
+    f.openWindow();
+    f.waitForWorkers();
+    EXPECT_EQ(f.ui().本地目录框.text(), "");
+    EXPECT_EQ(f.ui().本地目录框.itemCount(), 0);
+    EXPECT_EQ(f.ui().上传文件框.rowCount(), 0);
+    EXPECT_EQ(f.ui().FTP目录框.text(), "");
+    EXPECT_EQ(f.state().workers.startedCount(), 0);  // nothing connects
+    EXPECT_EQ(f.status(0), "");
+    EXPECT_EQ(f.ui().消息框.text(), std::string(app::kStartupLine) + "\r\n");
+    ASSERT_TRUE(f.windows.flatLookFrame().has_value());
+    EXPECT_EQ(*f.windows.flatLookFrame(), (ui::Color{198, 197, 215}));
+    EXPECT_FALSE(std::filesystem::exists(ini));
+
+    f.closeWindow();
+    ASSERT_TRUE(std::filesystem::exists(ini));
+    EXPECT_EQ(f.readSetting(kServerDirectory), "");
+    app::SettingsFile settings(gb(f.programFolder()));
+    EXPECT_EQ(settings.read(kServerDirectory, "absent"), "");  // present, with an empty value
+}
+
+TEST(StartupShutdown, HistoryComesBackWithEmptyPiecesSkipped) {
+    SystemFixture f;
+    const auto a = f.localFolder() / "甲";
+    const auto b = f.localFolder() / "b";
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    makeFile(a / "x.txt", 5000);
+    f.writeSetting(kLocalDirectories, "," + gb(a) + ",," + gb(b));
+    f.openWindow();
+    EXPECT_EQ(items(f.ui().本地目录框), (std::vector<std::string>{gb(a), gb(b)}));
+    EXPECT_EQ(f.ui().本地目录框.text(), gb(a));
+    EXPECT_EQ(f.localNames(), std::vector<std::string>{"x.txt"});
+}
+
+TEST(StartupShutdown, OnlyTheExactTextConnectsAtStart) {
+    struct Case {
+        const char* value;
+        bool connects;
+    };
+    const Case cases[] = {{"真", true}, {"TRUE", false}, {"1", false}, {"假", false}, {"", false}};
+    for (const Case& c : cases) {
+        SystemFixture f;
+        std::string error;
+        ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error)) << error;
+        f.storeConnectionString();
+        f.writeSetting(kAutoConnect, c.value);
+        f.openWindow();
+        f.waitForWorkers();
+        EXPECT_EQ(f.named().菜单项_启动窗口自动连接.isChecked(), c.connects) << c.value;
+        EXPECT_EQ(f.status(0), c.connects ? "连接服务器成功" : "") << c.value;
+        EXPECT_EQ(f.state().connection.isConnected(), c.connects) << c.value;
+    }
+}
+
+TEST(StartupShutdown, TogglingAutoConnectTwiceLeavesItOff) {
+    SystemFixture f;
+    f.openWindow();
+    f.choose(f.named().菜单项_启动窗口自动连接);
+    EXPECT_TRUE(f.named().菜单项_启动窗口自动连接.isChecked());
+    EXPECT_EQ(f.readSetting(kAutoConnect), "真");
+    f.choose(f.named().菜单项_启动窗口自动连接);
+    EXPECT_FALSE(f.named().菜单项_启动窗口自动连接.isChecked());
+    EXPECT_EQ(f.readSetting(kAutoConnect), "假");
+    EXPECT_EQ(f.state().workers.startedCount(), 0);  // nothing else happens
+}
+
+TEST(StartupShutdown, RemoteDirectorySavedAtShutdownIsShownAtTheNextStart) {
+    SystemFixture first;
+    first.openWindow();
+    first.ui().FTP目录框.setText("/pub/data");
+    first.closeWindow();
+    EXPECT_EQ(first.readSetting(kServerDirectory), "/pub/data");
+
+    SystemFixture next;  // the next start, with the same settings file
+    std::filesystem::copy_file(first.programFolder() / "wangluo.ini",
+                               next.programFolder() / "wangluo.ini");
+    next.openWindow();
+    EXPECT_EQ(next.ui().FTP目录框.text(), "/pub/data");
+}
+
+TEST(StartupShutdown, GarbageSettingsGiveAnEmptyPaneAndNoCrash) {
+    SystemFixture f;
+    std::string manyCommas(5000, ',');
+    std::string binary;
+    for (int i = 1; i < 256; ++i) {
+        binary += static_cast<char>(i == '\n' || i == '\r' || i == ',' ? 'x' : i);
+    }
+    f.writeSetting(kLocalDirectories, manyCommas + binary + "," + std::string(3000, 'a'));
+    f.writeSetting(kServerDirectory, binary);
+    f.writeSetting(kConnectionString, std::string(100, '|'));
+    f.writeSetting(kAutoConnect, "真");
+    f.openWindow();
+    f.waitForWorkers();
+    EXPECT_EQ(f.ui().上传文件框.rowCount(), 0);
+    EXPECT_EQ(f.ui().本地目录框.itemCount(), 2);
+    EXPECT_FALSE(f.state().connection.isConnected());
+}
+
+}  // namespace
+}  // namespace lumaro::test
