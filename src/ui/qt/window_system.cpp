@@ -10,6 +10,7 @@
 #include "ui/control_designs.h"
 #include "ui/main_window_design.h"
 #include "ui/qt/artwork.h"
+#include "ui/qt/control_names.h"
 #include "ui/qt/text_bridge.h"
 #include "ui/server_manager_design.h"
 
@@ -241,11 +242,13 @@ QWidget* WindowSystem::buildMainWindow() {
     main.下载钮.create(client, design::k下载钮.text, design::k下载钮.place);
     main.消息框.create(client, design::k消息框, design::kLogBackground);
     main.状态条1.create(client,
-                        {design::kStatusPartWidths.begin(), design::kStatusPartWidths.end()});
+                        {design::kStatusPartWidths.begin(), design::kStatusPartWidths.end()},
+                        statusPartNames());
     main.进度条1.create(client, design::k进度条1, design::kProgressMinimum,
                         design::kProgressMaximum);
     main.时钟1.create(frame);
     main.时钟_进度.create(frame);
+    nameMainWindowControls(main);
 
     main.window.setClientArea(client);
     main.window.setDesignedOuter(design::kMainOuter);
@@ -278,6 +281,7 @@ QWidget* WindowSystem::buildServerManagerWindow() {
                               design::k编辑框_密码.limit);
     server.按钮3.create(frame, design::k按钮3.text, design::k按钮3.place);
     server.按钮2.create(frame, design::k按钮2.text, design::k按钮2.place);
+    nameServerManagerControls(server);
 
     server.window.setClientArea(frame);
     server.window.setDesignedOuter(design::kServerOuter);
