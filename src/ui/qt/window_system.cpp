@@ -11,6 +11,7 @@
 #include "ui/main_window_design.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_names.h"
+#include "ui/qt/qt_translation.h"
 #include "ui/qt/text_bridge.h"
 #include "ui/server_manager_design.h"
 
@@ -180,6 +181,7 @@ WindowSystem::WindowSystem()
                      server.按钮4,  server.按钮5,       server.标签1, server.编辑框_服务器地址,
                      server.标签5,  server.编辑框_端口, server.标签2, server.编辑框_用户名,
                      server.标签3,  server.编辑框_密码, server.按钮3, server.按钮2} {
+    installQtChineseTranslation();
     chooseFont();
 }
 
