@@ -1,8 +1,15 @@
 #pragma once
 // Regular-expression extraction: Perl-style, backtracking, byte-wise (no UTF mode), caseless
-// unless asked. A pattern that fails to compile never matches; a search that runs into the
-// engine's match limit counts as no match, so a hostile pattern cannot hang the caller.
-// Re-entrant and thread-safe.
+// unless asked. A pattern that fails to compile never matches. Re-entrant and thread-safe.
+//
+// Each call has one work budget, shared by all the attempts it makes (every start position,
+// and in search-all mode every successive match), that grows with the subject's length; the
+// engine's per-attempt limits (backtracking, depth, memory) hold as well. A call that runs out
+// of either counts as finding no match at all, in both modes, so a hostile pattern or subject
+// cannot hang the caller: single search returns the empty text with matchOffset -1; search all
+// empties `results`, sets matchOffset -1 and returns the empty text. Texts found before the
+// budget ran out are dropped too, because a list cut short at an arbitrary point would pass for
+// the whole list, and `which` would silently name the wrong element.
 
 #include <optional>
 #include <string>

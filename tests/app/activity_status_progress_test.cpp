@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/activity_log.h"
 #include "app/download_progress.h"
 #include "app/status_parts.h"
+#include "support/temp_dir.h"
 #include "ui/headless/window_system.h"
 
 namespace lumaro::app {
@@ -21,13 +21,7 @@ namespace {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_windows.main.window.open();
-        std::string pattern = ::testing::TempDir() + "lumaro_progress_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    void SetUp() override { m_windows.main.window.open(); }
     ui::MainWindow& window() { return m_windows.mainWindow(); }
     // A file of `size` bytes; sparse, so 5 GiB take no disk space.
     std::string fileOfSize(const std::string& name, std::int64_t size) {
@@ -40,7 +34,8 @@ protected:
     }
 
     ui::headless::WindowSystem m_windows;
-    std::string m_dir;
+    const test::TempDir m_temp{"lumaro_progress"};
+    const std::string m_dir = m_temp.str();
 };
 
 using ActivityLogTest = WindowTest;

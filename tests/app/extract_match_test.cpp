@@ -146,5 +146,61 @@ TEST(ExtractMatch, BadPatternsAndHostileInputsGiveNothing) {
     EXPECT_EQ(extractGroup(kLastComponent, "C:\\" + longSubject), longSubject);
 }
 
+// One work budget covers every attempt of a call: patterns whose every single attempt stays
+// under the engine's own limit, but which try again at each of many start positions, end and
+// find nothing at all.
+TEST(ExtractMatch, HostilePatternsSpendOneBudgetPerCall) {
+    const std::string as(1000, 'a');
+    const struct {
+        const char* pattern;
+        std::string subject;
+        bool searchAll;
+        const char* found;
+        int offset;
+    } cases[] = {
+        // "|a" matches at every position, after the first branch has tried everything there.
+        {"(?:a|aa){1,19}b|a", as, true, "", -1},
+        // The first attempt alone stays within the budget.
+        {"(?:a|aa){1,19}b|a", as, false, "a", 0},
+        // No match anywhere: every start position is tried within one engine call.
+        {"(?:a|aa){1,19}[bc]", as, false, "", -1},
+        {"(?:a|aa){1,19}[bc]", as, true, "", -1},
+        // A possessive run scans to the end from every start position.
+        {"a*+[bc]", std::string(200000, 'a'), true, "", -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> results = {"old"};
+        int offset = 5;
+        EXPECT_EQ(extractMatch(c.pattern, c.subject, 0, false, results, c.searchAll, std::nullopt,
+                               std::nullopt, offset, false),
+                  c.found)
+            << c.pattern << (c.searchAll ? " (all)" : "");
+        EXPECT_EQ(offset, c.offset) << c.pattern;
+        // Search all: matches found before the budget ran out are not passed off as all.
+        EXPECT_EQ(results.empty(), c.searchAll) << c.pattern;
+    }
+}
+
+TEST(ExtractMatch, LongOrdinarySearchesStayWithinTheBudget) {
+    // 100 000 numbers in 1.2 MB: every one is found, and the pattern of the local pane walks a
+    // long path to its last separator.
+    std::string subject;
+    for (int i = 0; i < 100000; ++i) {
+        subject += "n" + std::to_string(i) + " x ";
+    }
+    std::vector<std::string> results;
+    int offset = 0;
+    EXPECT_EQ(extractMatch("(\\d+)", subject, 1, true, results, true, 1 << 30, std::nullopt, offset,
+                           false),
+              "99999");
+    ASSERT_EQ(results.size(), 100000u);
+    EXPECT_EQ(results[12345], "12345");
+    std::string path = "C:";
+    for (int i = 0; i < 20000; ++i) {
+        path += "\\dir" + std::to_string(i);
+    }
+    EXPECT_EQ(extractGroup(kParent, path + "\\leaf"), path);
+}
+
 }  // namespace
 }  // namespace lumaro::app

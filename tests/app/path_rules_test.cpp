@@ -1,14 +1,14 @@
 #include "app/path_rules.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace lumaro::app {
 namespace {
@@ -98,18 +98,8 @@ TEST(IsDirectoryPath, ExistingEntryRuleReadsTheAttributeWord) {
 
 class LocalTree : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "lumaro_rules_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override {
-        ::chmod((m_root + "/ro.dir").c_str(), 0755);
-        std::string command = "rm -rf '" + m_root + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string path(const std::string& name) const { return m_root + "/" + name; }
-    std::string m_root;
+    std::string path(const std::string& name) const { return m_dir.child(name); }
+    const test::TempDir m_dir{"lumaro_rules"};
 };
 
 TEST_F(LocalTree, ExistingEntryRuleOnRealFiles) {

@@ -1,7 +1,6 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "app/executable_directory.h"
 #include "platform/text/encoding.h"
+#include "support/temp_dir.h"
 
 namespace lumaro::app {
 namespace {
@@ -29,10 +29,8 @@ TEST(SettingsFileTest, LivesBesideTheExecutable) {
 }
 
 TEST(SettingsFileTest, FirstWriteCreatesFileWithSectionAndOneKey) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("lumaro-settings-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test::TempDir temp("lumaro-settings");
+    const fs::path& dir = temp.path();
     const SettingsFile settings(text::fromUtf8(dir.string()));
 
     EXPECT_EQ(settings.read(keys::kSelectedServer, "-1"), "-1");
@@ -46,7 +44,6 @@ TEST(SettingsFileTest, FirstWriteCreatesFileWithSectionAndOneKey) {
     settings.write(keys::kServerDirectory, "/");
     EXPECT_EQ(settings.read(keys::kAutoConnect), "真");
     EXPECT_EQ(settings.read(keys::kServerDirectory), "/");
-    fs::remove_all(dir);
 }
 
 TEST(SettingsFileTest, UnwritableLocationIsNotReportedAndReadsDefaults) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "icons/file_icons.h"
 #include "icons/file_type_table.h"
 #include "platform/shell/icon_fixtures.h"
+#include "support/temp_dir.h"
 #include "ui/qt/window_system.h"
 
 namespace lumaro::icons {
@@ -33,8 +33,8 @@ TEST(FileIconsOnQt, AppendsToTheRealListAndReusesEqualPictures) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    std::string dir = ::testing::TempDir() + "lumaro_icons_qt_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const test::TempDir temp("lumaro_icons_qt");
+    const std::string dir = temp.str();
     std::ofstream(dir + "/red.ico", std::ios::binary)
         << fixtures::ico({{32, 32, fixtures::dib32(32, red)}});
     std::ofstream(dir + "/report.pdf") << "%PDF-1.4";
@@ -100,7 +100,6 @@ TEST(FileIconsOnQt, AppendsToTheRealListAndReusesEqualPictures) {
         window.window.close();
         windows.shutdown();
     }
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -15,9 +15,36 @@ TempDir::TempDir(const std::string& prefix) {
     m_path = pattern;
 }
 
+namespace {
+
+// Gives the owner full rights on `dir` and every folder below it, so that folders a test made
+// read-only (or unreadable) can be emptied and removed. Symbolic links are not followed.
+void makeTreeRemovable(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+            makeTreeRemovable(entry.path());
+        }
+    }
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
+    makeTreeRemovable(m_path);
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempDir::makeSubdir(const std::string& name) const {
+    const std::filesystem::path dir = m_path / name;
+    std::error_code error;
+    if (!std::filesystem::create_directory(dir, error)) {
+        throw std::runtime_error("cannot create folder " + dir.string());
+    }
+    return dir.string();
 }
 
 bool writeFile(const std::filesystem::path& path, const std::string& bytes) {

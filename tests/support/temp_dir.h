@@ -1,6 +1,6 @@
 #pragma once
 // A fresh directory under the system's temporary directory, removed with everything in it
-// when the object goes away.
+// when the object goes away (folders a test made read-only included).
 
 #include <filesystem>
 #include <string>
@@ -16,6 +16,10 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
     std::string str() const { return m_path.string(); }
+    // The path of `name` (a file or folder, possibly a relative path) inside this directory.
+    std::string child(const std::string& name) const { return (m_path / name).string(); }
+    // Creates the folder `name` inside this directory and returns its path; throws on failure.
+    std::string makeSubdir(const std::string& name) const;
 
 private:
     std::filesystem::path m_path;

@@ -7,6 +7,9 @@
 namespace lumaro::ftp_session {
 namespace {
 
+// CR LF, which the line bound leaves out.
+constexpr std::size_t kLineEndBytes = 2;
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -75,59 +78,80 @@ ReplyFramer::Status ReplyFramer::fail(FtpErrorKind kind, std::string message, Ft
     return Status::Failed;
 }
 
+ReplyFramer::LineResult ReplyFramer::takeLine(std::size_t end, FtpError& error) {
+    const std::string_view line =
+        stripLineEnd(std::string_view(m_buffer).substr(m_lineStart, end - m_lineStart));
+    // The bound leaves out the line end; raw bytes beyond it are stray CRs.
+    if (line.size() > kMaxReplyLine || end + 1 - m_lineStart > kMaxReplyLine + kLineEndBytes) {
+        fail(FtpErrorKind::ReplyTooLong, "reply line too long", error);
+        return LineResult::Failed;
+    }
+    m_lineStart = end + 1;
+    m_scanFrom = m_lineStart;
+    if (m_lineStart - m_replyStart > kMaxReplyBytes) {
+        fail(FtpErrorKind::ReplyTooLong, "reply too long", error);
+        return LineResult::Failed;
+    }
+    // A reply is "ddd text" alone, or "ddd-text" ... up to a line starting with the same "ddd ".
+    char separator = ' ';
+    const int code = lineCode(line, separator);
+    if (m_partial.lines.empty()) {
+        if (code < 100 || code > 599) {
+            fail(FtpErrorKind::ReplyMalformed,
+                 "reply without a valid code: " + std::string(line.substr(0, 80)), error);
+            return LineResult::Failed;
+        }
+        m_partial.code = code;
+        m_partial.lines.emplace_back(line);
+        return separator == ' ' ? LineResult::ReplyDone : LineResult::MoreLines;
+    }
+    m_partial.lines.emplace_back(line);
+    return code == m_partial.code && separator == ' ' ? LineResult::ReplyDone
+                                                      : LineResult::MoreLines;
+}
+
+void ReplyFramer::dropReturnedBytes() {
+    // Erasing only when the returned bytes are at least half the buffer moves each byte a
+    // bounded number of times, however many replies one piece holds.
+    if (m_replyStart * 2 < m_buffer.size()) {
+        return;
+    }
+    m_buffer.erase(0, m_replyStart);
+    m_lineStart -= m_replyStart;
+    m_scanFrom -= m_replyStart;
+    m_replyStart = 0;
+}
+
 ReplyFramer::Status ReplyFramer::next(FtpReply& reply, FtpError& error) {
     if (m_failure) {
         error = m_failure;
         return Status::Failed;
     }
-    // Walk complete lines of the buffered reply. A reply is "ddd text" alone, or
-    // "ddd-text" ... up to a line starting with the same "ddd ".
-    std::size_t lineStart = 0;
-    int code = 0;
-    std::vector<std::string> lines;
     while (true) {
-        std::size_t end = m_buffer.find('\n', lineStart);
+        const std::size_t end = m_buffer.find('\n', m_scanFrom);
+        m_bytesScanned += (end == std::string::npos ? m_buffer.size() : end + 1) - m_scanFrom;
         if (end == std::string::npos) {
-            if (m_buffer.size() - lineStart > kMaxReplyLine) {
+            m_scanFrom = m_buffer.size();
+            // An unfinished line fails as soon as no line end can bring it within the bound,
+            // so pieces fail exactly where the whole stream would. (The whole reply's bound is
+            // checked as each line is taken.)
+            if (m_buffer.size() - m_lineStart > kMaxReplyLine + kLineEndBytes - 1) {
                 return fail(FtpErrorKind::ReplyTooLong, "reply line too long", error);
-            }
-            if (lineStart > kMaxReplyBytes) {
-                return fail(FtpErrorKind::ReplyTooLong, "reply too long", error);
             }
             return Status::NeedMore;
         }
-        std::string_view line =
-            stripLineEnd(std::string_view(m_buffer).substr(lineStart, end - lineStart));
-        if (line.size() > kMaxReplyLine) {
-            return fail(FtpErrorKind::ReplyTooLong, "reply line too long", error);
+        const LineResult result = takeLine(end, error);
+        if (result == LineResult::Failed) {
+            return Status::Failed;
         }
-        lineStart = end + 1;
-        if (lineStart > kMaxReplyBytes) {
-            return fail(FtpErrorKind::ReplyTooLong, "reply too long", error);
-        }
-        char separator = ' ';
-        int thisCode = lineCode(line, separator);
-        if (lines.empty()) {
-            if (thisCode < 100 || thisCode > 599) {
-                return fail(FtpErrorKind::ReplyMalformed,
-                            "reply without a valid code: " + std::string(line.substr(0, 80)),
-                            error);
-            }
-            code = thisCode;
-            lines.emplace_back(line);
-            if (separator == ' ') {
-                break;
-            }
-            continue;
-        }
-        lines.emplace_back(line);
-        if (thisCode == code && separator == ' ') {
+        if (result == LineResult::ReplyDone) {
             break;
         }
     }
-    m_buffer.erase(0, lineStart);
-    reply.code = code;
-    reply.lines = std::move(lines);
+    reply = std::move(m_partial);
+    m_partial = FtpReply();
+    m_replyStart = m_lineStart;
+    dropReturnedBytes();
     return Status::Ready;
 }
 

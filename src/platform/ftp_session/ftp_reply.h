@@ -28,7 +28,9 @@ struct FtpReply {
 };
 
 // Splits a byte stream from the control connection into replies. Bytes may arrive in any
-// pieces; several replies may arrive in one piece (a 150 and its 226 together).
+// pieces; several replies may arrive in one piece (a 150 and its 226 together). The lines of
+// an unfinished reply are kept between arrivals, so every byte is looked at once however
+// small the pieces are: the work is proportional to the bytes received.
 // Contract: single-threaded; once next() reports an error the framer stays failed.
 class ReplyFramer {
 public:
@@ -38,12 +40,25 @@ public:
     // Ready: `reply` holds the next complete reply. Failed: `error` says why.
     Status next(FtpReply& reply, FtpError& error);
     // True when bytes of an unfinished reply are buffered.
-    bool hasPartial() const { return !m_buffer.empty(); }
+    bool hasPartial() const { return m_buffer.size() > m_replyStart; }
+    // Bytes searched for line ends so far; each received byte is searched once.
+    std::size_t bytesScanned() const { return m_bytesScanned; }
 
 private:
-    Status fail(FtpErrorKind kind, std::string message, FtpError& error);
+    enum class LineResult { ReplyDone, MoreLines, Failed };
 
-    std::string m_buffer;  // bytes not yet returned
+    Status fail(FtpErrorKind kind, std::string message, FtpError& error);
+    // Takes the complete line m_buffer[m_lineStart, end) into the current reply.
+    LineResult takeLine(std::size_t end, FtpError& error);
+    // Drops the bytes of replies already returned, once they are at least half the buffer.
+    void dropReturnedBytes();
+
+    std::string m_buffer;
+    std::size_t m_replyStart = 0;  // first byte of the reply being framed
+    std::size_t m_lineStart = 0;   // first byte of its next line
+    std::size_t m_scanFrom = 0;    // bytes before this hold no line end of that line
+    std::size_t m_bytesScanned = 0;
+    FtpReply m_partial;  // the lines of the reply being framed
     FtpError m_failure;
 };
 

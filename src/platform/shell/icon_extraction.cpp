@@ -13,11 +13,14 @@ namespace {
 
 constexpr std::uint32_t kResourceIcon = 3;
 constexpr std::uint32_t kResourceGroupIcon = 14;
+// The most extraction reads of a source file; an icon stored beyond it is not found.
 constexpr std::size_t kMaxSourceBytes = 64u << 20;
 constexpr std::size_t kMaxImages = 64;
 constexpr std::size_t kMaxDirectoryEntries = 4096;
+constexpr std::size_t kIcoHeaderBytes = 6;
+constexpr std::size_t kIcoEntryBytes = 16;
 
-// One image of an icon: its directory fields and its bytes.
+// One image of an icon: its directory fields and its bytes (a view into the source file).
 struct IconImage {
     std::uint8_t width;
     std::uint8_t height;
@@ -37,31 +40,70 @@ void putU32(std::string& out, std::uint32_t value) {
     putU16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
-std::optional<std::string> writeIco(const std::vector<IconImage>& images) {
-    if (images.empty()) {
-        return std::nullopt;
+// The images of the icon to write. Directory entries are untrusted: many entries may name the
+// same bytes, which would copy them again for each entry. So each image must be bytes of the
+// source that no image taken before shares, and the written file stays within
+// kMaxIconFileBytes; an entry breaking either rule is left out.
+class IconImages {
+public:
+    explicit IconImages(std::string_view file) : m_file(file) {}
+
+    void add(const IconImage& image) {
+        const std::size_t size = image.data.size();
+        if (size == 0 || m_images.size() >= kMaxImages ||
+            m_icoBytes + kIcoEntryBytes + size > kMaxIconFileBytes || overlapsTaken(image.data)) {
+            return;
+        }
+        m_images.push_back(image);
+        m_icoBytes += kIcoEntryBytes + size;
     }
-    std::string out;
-    putU16(out, 0);
-    putU16(out, 1);
-    putU16(out, static_cast<std::uint16_t>(images.size()));
-    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
-    for (const IconImage& image : images) {
-        out += static_cast<char>(image.width);
-        out += static_cast<char>(image.height);
-        out += static_cast<char>(image.colorCount);
-        out += '\0';
-        putU16(out, image.planes);
-        putU16(out, image.bitCount);
-        putU32(out, static_cast<std::uint32_t>(image.data.size()));
-        putU32(out, offset);
-        offset += static_cast<std::uint32_t>(image.data.size());
+
+    std::optional<std::string> icoFile() const {
+        if (m_images.empty()) {
+            return std::nullopt;
+        }
+        std::string out;
+        out.reserve(m_icoBytes);
+        putU16(out, 0);
+        putU16(out, 1);
+        putU16(out, static_cast<std::uint16_t>(m_images.size()));
+        auto offset =
+            static_cast<std::uint32_t>(kIcoHeaderBytes + kIcoEntryBytes * m_images.size());
+        for (const IconImage& image : m_images) {
+            out += static_cast<char>(image.width);
+            out += static_cast<char>(image.height);
+            out += static_cast<char>(image.colorCount);
+            out += '\0';
+            putU16(out, image.planes);
+            putU16(out, image.bitCount);
+            putU32(out, static_cast<std::uint32_t>(image.data.size()));
+            putU32(out, offset);
+            offset += static_cast<std::uint32_t>(image.data.size());
+        }
+        for (const IconImage& image : m_images) {
+            out.append(image.data);
+        }
+        return out;
     }
-    for (const IconImage& image : images) {
-        out.append(image.data);
+
+private:
+    // Every image is a view into the source file, so places in it compare as offsets.
+    bool overlapsTaken(std::string_view data) const {
+        const std::size_t begin = offsetInFile(data);
+        const std::size_t end = begin + data.size();
+        return std::any_of(m_images.begin(), m_images.end(), [&](const IconImage& taken) {
+            const std::size_t takenBegin = offsetInFile(taken.data);
+            return begin < takenBegin + taken.data.size() && takenBegin < end;
+        });
     }
-    return out;
-}
+    std::size_t offsetInFile(std::string_view data) const {
+        return static_cast<std::size_t>(data.data() - m_file.data());
+    }
+
+    std::string_view m_file;
+    std::vector<IconImage> m_images;
+    std::size_t m_icoBytes = kIcoHeaderBytes;
+};
 
 // A group-icon directory entry (14 bytes) names its image by resource id.
 struct GroupEntry {
@@ -111,7 +153,7 @@ std::optional<std::string> iconFromIco(const ByteReader& reader) {
     if (!reserved || *reserved != 0 || !type || *type != 1 || !count || *count == 0) {
         return std::nullopt;
     }
-    std::vector<IconImage> images;
+    IconImages images(reader.bytes());
     for (std::size_t i = 0; i < *count && i < kMaxImages; ++i) {
         const std::size_t at = 6 + 16 * i;
         const auto size = reader.u32(at + 8);
@@ -123,10 +165,10 @@ std::optional<std::string> iconFromIco(const ByteReader& reader) {
         if (!data) {
             continue;  // an image that runs past the end of the file is left out
         }
-        images.push_back({*reader.u8(at), *reader.u8(at + 1), *reader.u8(at + 2),
-                          *reader.u16(at + 4), *reader.u16(at + 6), *data});
+        images.add({*reader.u8(at), *reader.u8(at + 1), *reader.u8(at + 2), *reader.u16(at + 4),
+                    *reader.u16(at + 6), *data});
     }
-    return writeIco(images);
+    return images.icoFile();
 }
 
 // ---- PE executables and libraries
@@ -272,14 +314,14 @@ std::optional<std::string> iconFromPe(const ByteReader& file) {
     if (!group) {
         return std::nullopt;
     }
-    std::vector<IconImage> images;
+    IconImages images(file.bytes());
     for (GroupEntry& entry : parseGroupDirectory(*group)) {
         if (const auto data = resources.byId(kResourceIcon, entry.id)) {
             entry.fields.data = imageData(*data, entry.bytesInResource);
-            images.push_back(entry.fields);
+            images.add(entry.fields);
         }
     }
-    return writeIco(images);
+    return images.icoFile();
 }
 
 // ---- NE icon libraries (.icl) and old executables
@@ -338,18 +380,18 @@ std::optional<std::string> iconFromNe(const ByteReader& file, std::size_t neOffs
     if (group == nullptr) {
         return std::nullopt;
     }
-    std::vector<IconImage> images;
+    IconImages images(file.bytes());
     for (GroupEntry& entry : parseGroupDirectory(group->data)) {
         for (const NeResource& resource : resources) {
             if (resource.type == (0x8000 | kResourceIcon) &&
                 (resource.id & 0x7FFF) == (entry.id & 0x7FFF)) {
                 entry.fields.data = imageData(resource.data, entry.bytesInResource);
-                images.push_back(entry.fields);
+                images.add(entry.fields);
                 break;
             }
         }
     }
-    return writeIco(images);
+    return images.icoFile();
 }
 
 }  // namespace

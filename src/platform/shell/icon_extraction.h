@@ -4,14 +4,21 @@
 // parsers; every offset is checked, so damaged files give "no icon" and never a crash.
 // Thread-safe.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumaro::shell {
 
-// The bytes of an .ico file holding every image of the first icon found in `fileBytes`
+// The largest icon file extraction writes. A real icon with every size up to 256 x 256 in full
+// colour stays well below 1 MiB.
+inline constexpr std::size_t kMaxIconFileBytes = 4u << 20;
+
+// The bytes of an .ico file holding the images of the first icon found in `fileBytes`
 // (an executable or library by its "MZ" header, or an icon file); nullopt when there is none.
+// Images whose bytes are shared with or overlap an image already taken are left out, and so
+// are those that would take the result past kMaxIconFileBytes.
 std::optional<std::string> firstIconAsIcoFile(std::string_view fileBytes);
 
 // Reads the file at `sourcePath` (GB18030), takes its first icon and writes it to `icoPath`.

@@ -1,6 +1,9 @@
 #include "platform/shell/icon_file_loader.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstdlib>
 #include <limits>
@@ -139,13 +142,18 @@ std::optional<Picture> decodeDib(std::string_view data) {
 }
 
 std::optional<Picture> decodePng(std::string_view data) {
-    QImage image;
-    if (data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        !image.loadFromData(reinterpret_cast<const uchar*>(data.data()),
-                            static_cast<int>(data.size()), "PNG")) {
+    if (data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return std::nullopt;
     }
-    if (image.width() > kMaxSide || image.height() > kMaxSide) {
+    QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<int>(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    // The size comes from the header: check it before any pixel memory is taken for it.
+    const QSize size = reader.size();
+    QImage image;
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide ||
+        !reader.read(&image) || image.width() > kMaxSide || image.height() > kMaxSide) {
         return std::nullopt;
     }
     image = image.convertToFormat(QImage::Format_ARGB32);

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "ui/qt/accessibility.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/gb_limit_validator.h"
 #include "ui/qt/list_view.h"
@@ -376,14 +377,18 @@ void ComboBox::setInputLimit(int bytes) {
 
 // --- StatusBar
 
-void StatusBar::create(QWidget* parent, const std::vector<int>& partWidths) {
+void StatusBar::create(QWidget* parent, const std::vector<int>& partWidths,
+                       const std::vector<QString>& partNames) {
     setWidget(new QStatusBar(parent));
     m_widget->setSizeGripEnabled(false);
     m_parts.clear();
-    for (int w : partWidths) {
-        auto* part = new QLabel(m_widget);
+    for (std::size_t i = 0; i < partWidths.size(); ++i) {
+        auto* part = new QLabel;
+        if (i < partNames.size()) {
+            markStatusPart(part, partNames[i]);
+        }
         part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        part->setFixedWidth(w);
+        part->setFixedWidth(partWidths[i]);
         m_widget->addWidget(part);
         m_parts.emplace_back(part);
     }
@@ -419,7 +424,9 @@ void StatusBar::setPartText(int part, const std::string& text) {
             !m_parts[static_cast<std::size_t>(part)]) {
             return;
         }
-        m_parts[static_cast<std::size_t>(part)]->setText(toQString(text));
+        QLabel* label = m_parts[static_cast<std::size_t>(part)];
+        label->setText(toQString(text));
+        announceStatusPartText(label);
     });
 }
 
@@ -592,6 +599,10 @@ void Toolbar::create(QWidget* parent, Rect r) {
             QPixmap::fromImage(toQImage(m_pictures[static_cast<std::size_t>(b.picture)]));
         QAction* a = m_widget->addAction(QIcon(pic), QString());
         a->setToolTip(toQString(b.hint));
+        // The button shows only its picture; a screen reader reads the hint as its name.
+        if (QWidget* button = m_widget->widgetForAction(a)) {
+            button->setAccessibleName(toQString(b.hint));
+        }
         const int number = static_cast<int>(n);
         QObject::connect(a, &QAction::triggered, a, [this, number] { clicked.fire(number); });
         m_actions.emplace_back(a);

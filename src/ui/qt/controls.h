@@ -97,7 +97,9 @@ public:
 class StatusBar : public ControlWrapper<ui::StatusBar, QStatusBar> {
 public:
     using ControlWrapper::ControlWrapper;
-    void create(QWidget* parent, const std::vector<int>& partWidths);
+    // One part per width; each part is read by screen readers under its name in `partNames`.
+    void create(QWidget* parent, const std::vector<int>& partWidths,
+                const std::vector<QString>& partNames);
     int partCount() const override;
     int partWidth(int part) const override;
     std::string partText(int part) const override;

@@ -48,7 +48,8 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows) {
         return {};
     }
-    if (role == Qt::DisplayRole) {
+    // Screen readers read a cell by its accessible text; it is the text shown.
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return m_owner.cellForView(index.row(), index.column());
     }
     if (role == Qt::DecorationRole && index.column() == 0) {

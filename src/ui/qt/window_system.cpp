@@ -10,6 +10,8 @@
 #include "ui/control_designs.h"
 #include "ui/main_window_design.h"
 #include "ui/qt/artwork.h"
+#include "ui/qt/control_names.h"
+#include "ui/qt/qt_translation.h"
 #include "ui/qt/text_bridge.h"
 #include "ui/server_manager_design.h"
 
@@ -179,6 +181,7 @@ WindowSystem::WindowSystem()
                      server.按钮4,  server.按钮5,       server.标签1, server.编辑框_服务器地址,
                      server.标签5,  server.编辑框_端口, server.标签2, server.编辑框_用户名,
                      server.标签3,  server.编辑框_密码, server.按钮3, server.按钮2} {
+    installQtChineseTranslation();
     chooseFont();
 }
 
@@ -241,11 +244,13 @@ QWidget* WindowSystem::buildMainWindow() {
     main.下载钮.create(client, design::k下载钮.text, design::k下载钮.place);
     main.消息框.create(client, design::k消息框, design::kLogBackground);
     main.状态条1.create(client,
-                        {design::kStatusPartWidths.begin(), design::kStatusPartWidths.end()});
+                        {design::kStatusPartWidths.begin(), design::kStatusPartWidths.end()},
+                        statusPartNames());
     main.进度条1.create(client, design::k进度条1, design::kProgressMinimum,
                         design::kProgressMaximum);
     main.时钟1.create(frame);
     main.时钟_进度.create(frame);
+    nameMainWindowControls(main);
 
     main.window.setClientArea(client);
     main.window.setDesignedOuter(design::kMainOuter);
@@ -278,6 +283,7 @@ QWidget* WindowSystem::buildServerManagerWindow() {
                               design::k编辑框_密码.limit);
     server.按钮3.create(frame, design::k按钮3.text, design::k按钮3.place);
     server.按钮2.create(frame, design::k按钮2.text, design::k按钮2.place);
+    nameServerManagerControls(server);
 
     server.window.setClientArea(frame);
     server.window.setDesignedOuter(design::kServerOuter);

@@ -2,10 +2,11 @@
 // The Qt binding: the main window and the server-management window as real widgets.
 //
 // Build it on the thread that runs the QApplication, after the QApplication exists; hand
-// `*this` (a ui::WindowSystem) to the system. The control wrappers live as long as this object;
-// the widgets live while their window is open. Call shutdown() on the user-interface thread
-// after the event loop has ended: from then on every control access from any thread does
-// nothing, and workers blocked in one are released.
+// `*this` (a ui::WindowSystem) to the system. Building it loads Qt's Chinese translation into
+// the application (qt_translation.h), so Qt's own buttons and dialogs read Chinese too. The control
+// wrappers live as long as this object; the widgets live while their window is open. Call
+// shutdown() on the user-interface thread after the event loop has ended: from then on every
+// control access from any thread does nothing, and workers blocked in one are released.
 #include <memory>
 #include <vector>
 

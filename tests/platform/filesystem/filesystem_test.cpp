@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,30 +13,23 @@
 #include "platform/filesystem/directory_search.h"
 #include "platform/filesystem/file_operations.h"
 #include "platform/text/encoding.h"
+#include "support/temp_dir.h"
 
 namespace lumaro::filesystem {
 namespace {
 
-// A fresh directory below the test framework's temporary directory, removed afterwards.
+// A fresh directory for each test, removed afterwards.
 class TempTree : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "lumaro_fs_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + m_root + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string path(const std::string& name) const { return m_root + "/" + name; }
+    std::string path(const std::string& name) const { return m_dir.child(name); }
     void writeFile(const std::string& name, std::size_t bytes) const {
         std::ofstream out(path(name), std::ios::binary);
         out << std::string(bytes, 'x');
     }
     void makeDir(const std::string& name) const { ASSERT_EQ(::mkdir(path(name).c_str(), 0755), 0); }
 
-    std::string m_root;
+    const test::TempDir m_dir{"lumaro_fs"};
+    const std::string m_root = m_dir.str();
 };
 
 struct WordCase {

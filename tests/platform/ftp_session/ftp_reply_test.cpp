@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/ftp_session/ftp_limits.h"
 
 namespace lumaro::ftp_session {
 namespace {
@@ -91,6 +94,116 @@ TEST(ReplyFramer, RejectsBrokenReplies) {
         // A failed framer stays failed.
         framer.feed("220 ok\r\n");
         EXPECT_EQ(framer.next(reply, error), Status::Failed) << c.name;
+    }
+}
+
+// What a framer made of a byte stream: the replies, then how it stopped.
+struct Framed {
+    std::vector<FtpReply> replies;
+    Status last = Status::NeedMore;
+    FtpErrorKind errorKind = FtpErrorKind::None;
+    std::size_t bytesScanned = 0;
+};
+
+Framed frameInPieces(const std::string& bytes, std::size_t piece) {
+    ReplyFramer framer;
+    Framed framed;
+    FtpError error;
+    for (std::size_t i = 0; i < bytes.size() && framed.last != Status::Failed; i += piece) {
+        framer.feed(std::string_view(bytes).substr(i, piece));
+        FtpReply reply;
+        while ((framed.last = framer.next(reply, error)) == Status::Ready) {
+            framed.replies.push_back(reply);
+        }
+    }
+    framed.errorKind = framed.last == Status::Failed ? error.kind : FtpErrorKind::None;
+    framed.bytesScanned = framer.bytesScanned();
+    return framed;
+}
+
+void expectSameFraming(const Framed& whole, const Framed& pieces, const std::string& what) {
+    ASSERT_EQ(pieces.replies.size(), whole.replies.size()) << what;
+    for (std::size_t i = 0; i < whole.replies.size(); ++i) {
+        EXPECT_EQ(pieces.replies[i].code, whole.replies[i].code) << what << " reply " << i;
+        EXPECT_EQ(pieces.replies[i].lines, whole.replies[i].lines) << what << " reply " << i;
+    }
+    EXPECT_EQ(pieces.last, whole.last) << what;
+    EXPECT_EQ(pieces.errorKind, whole.errorKind) << what;
+}
+
+TEST(ReplyFramer, EveryPieceSizeFramesAsTheWholeStream) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t replies;
+        Status last;
+    } cases[] = {
+        {"feat, a 150 with its 226, bare LF",
+         "211-Features:\r\n EPRT\r\n MLST type*;size*;\r\n UTF8\r\n211 End\r\n"
+         "150 Opening BINARY mode data connection for a.txt (5 bytes).\r\n"
+         "226 Transfer complete.\r\n220 ok\n",
+         4, Status::NeedMore},
+        {"inner lines with other codes and an unfinished tail",
+         "230-Welcome\r\n230-still\r\n220 not the end\r\n\r\n230 Login ok.\r\n"
+         "257 \"/pub\" is cur",
+         1, Status::NeedMore},
+        {"garbage after a good reply", "200 ok\r\nhello there\r\n220 never\r\n", 1, Status::Failed},
+        {"a line over the bound",
+         "200 ok\r\n220-" + std::string(kMaxReplyLine, 'x') + "\r\n220 end\r\n", 1, Status::Failed},
+        {"a line just within the bound, bare LF",
+         "220-" + std::string(kMaxReplyLine - 4, 'x') + "\n220 end\r\n", 1, Status::NeedMore},
+        {"a line one byte over the bound, bare LF",
+         "220-" + std::string(kMaxReplyLine - 3, 'x') + "\n220 end\r\n", 0, Status::Failed},
+        {"a line just within the bound, CR LF",
+         "220-" + std::string(kMaxReplyLine - 4, 'x') + "\r\n220 end\r\n", 1, Status::NeedMore},
+    };
+    for (const auto& c : cases) {
+        const Framed whole = frameInPieces(c.bytes, c.bytes.size());
+        EXPECT_EQ(whole.replies.size(), c.replies) << c.name;
+        EXPECT_EQ(whole.last, c.last) << c.name;
+        for (std::size_t piece = 1; piece <= c.bytes.size(); ++piece) {
+            expectSameFraming(whole, frameInPieces(c.bytes, piece),
+                              std::string(c.name) + ", pieces of " + std::to_string(piece));
+        }
+    }
+}
+
+TEST(ReplyFramer, LargeRepliesInSmallPiecesLookAtEachByteOnce) {
+    // A long multi-line reply (a HELP or STAT listing) just within the reply bound, then the
+    // next reply; fed 8 bytes at a time.
+    std::string bytes = "211-Status of /pub:\r\n";
+    std::size_t lines = 1;
+    while (bytes.size() < kMaxReplyBytes - 100) {
+        bytes += " -rw-r--r--    1 ftp      ftp          4096 Jan 01 12:00 file" +
+                 std::to_string(lines) + ".txt\r\n";
+        ++lines;
+    }
+    bytes += "211 End of status\r\n";
+    const std::size_t replyBytes = bytes.size();
+    bytes += "226 Transfer complete.\r\n";
+    const Framed framed = frameInPieces(bytes, 8);
+    ASSERT_EQ(framed.replies.size(), 2u);
+    EXPECT_EQ(framed.replies[0].code, 211);
+    EXPECT_EQ(framed.replies[0].lines.size(), lines + 1);
+    EXPECT_EQ(framed.replies[0].lines[5],
+              " -rw-r--r--    1 ftp      ftp          4096 Jan 01 "
+              "12:00 file5.txt");
+    EXPECT_EQ(framed.replies[1].lastText(), "Transfer complete.");
+    EXPECT_EQ(framed.last, Status::NeedMore);
+    EXPECT_EQ(framed.bytesScanned, bytes.size());
+
+    // The same reply grown past the bound fails, in pieces as whole.
+    std::string tooLong = bytes.substr(0, replyBytes - 21);
+    while (tooLong.size() <= kMaxReplyBytes) {
+        tooLong += " more\r\n";
+    }
+    tooLong += "211 End\r\n";
+    for (std::size_t piece : {std::size_t{8}, tooLong.size()}) {
+        const Framed failed = frameInPieces(tooLong, piece);
+        EXPECT_TRUE(failed.replies.empty()) << piece;
+        EXPECT_EQ(failed.last, Status::Failed) << piece;
+        EXPECT_EQ(failed.errorKind, FtpErrorKind::ReplyTooLong) << piece;
+        EXPECT_LE(failed.bytesScanned, tooLong.size()) << piece;
     }
 }
 

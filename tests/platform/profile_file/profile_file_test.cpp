@@ -1,12 +1,13 @@
 #include "platform/profile_file/profile_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include "support/temp_dir.h"
 
 namespace lumaro::platform {
 namespace {
@@ -15,19 +16,6 @@ namespace fs = std::filesystem;
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumaro-profile-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "wangluo.ini").string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(m_dir, fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir, ignored);
-    }
     void writeRaw(const std::string& content) {
         std::ofstream(m_path, std::ios::binary) << content;
     }
@@ -39,8 +27,9 @@ protected:
         return readProfileString(m_path, "shuji", key, def);
     }
 
-    fs::path m_dir;
-    std::string m_path;
+    const test::TempDir m_temp{"lumaro-profile"};
+    const fs::path m_dir = m_temp.path();
+    const std::string m_path = m_temp.child("wangluo.ini");
 };
 
 TEST_F(ProfileFileTest, AbsentKeyGivesDefaultButEmptyKeyGivesEmpty) {

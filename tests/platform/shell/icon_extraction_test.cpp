@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/shell/icon_file_loader.h"
 #include "platform/shell/icon_fixtures.h"
@@ -126,6 +128,83 @@ TEST(IconExtraction, DamagedFilesNeverCrash) {
     EXPECT_GT(pictures, 0) << "lightly damaged files that still hold an icon decode";
 }
 
+// An icon file whose directory entries point wherever `entries` say: {offset, size} pairs
+// into the file, which is the directory followed by `body`.
+std::string icoPointingAt(const std::vector<std::pair<std::size_t, std::size_t>>& entries,
+                          const std::string& body) {
+    std::string out;
+    putU16(out, 0);
+    putU16(out, 1);
+    putU16(out, entries.size());
+    for (const auto& [offset, size] : entries) {
+        out += std::string("\x20\x20\0\0", 4);
+        putU16(out, 1);
+        putU16(out, 32);
+        putU32(out, size);
+        putU32(out, offset);
+    }
+    return out + body;
+}
+
+TEST(IconExtraction, SharedAndOversizedImagesAreNotCopiedAgain) {
+    // A red 32 x 32 image padded to 1 MiB: 64 entries naming it used to make a 64 MiB icon.
+    constexpr std::size_t kMiB = 1u << 20;
+    std::string big = red32().data;
+    big.resize(kMiB, '\0');
+    const IcoImage bigImage{32, 32, big};
+    const std::size_t bodyAt = 6 + 16 * 64;
+    std::vector<std::pair<std::size_t, std::size_t>> sameImage(64, {bodyAt, kMiB});
+    std::vector<std::pair<std::size_t, std::size_t>> overlapping;
+    for (std::size_t i = 0; i < 64; ++i) {
+        overlapping.push_back({bodyAt + 100 * i, kMiB - 100 * 63});
+    }
+    std::string eightImages;
+    for (int i = 0; i < 8; ++i) {
+        eightImages += big;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> distinct;
+    for (std::size_t i = 0; i < 8; ++i) {
+        distinct.push_back({6 + 16 * 8 + kMiB * i, kMiB});
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t images;  // 0: no icon at all
+    } cases[] = {
+        {"icon file, 64 entries naming one image", icoPointingAt(sameImage, big), 1},
+        {"icon file, 64 overlapping entries", icoPointingAt(overlapping, big), 1},
+        {"pe, a group naming one image 64 times",
+         peExecutable({{14, 1,
+                        groupIconDirectory(std::vector<IcoImage>(64, bigImage),
+                                           std::vector<std::uint16_t>(64, 1))},
+                       {3, 1, big}}),
+         1},
+        {"ne, a group naming one image 64 times",
+         neLibrary({{14, 1,
+                     groupIconDirectory(std::vector<IcoImage>(64, {32, 32, red32().data}),
+                                        std::vector<std::uint16_t>(64, 1))},
+                    {3, 1, red32().data}}),
+         1},
+        {"icon file, 8 distinct images of 1 MiB", icoPointingAt(distinct, eightImages),
+         kMaxIconFileBytes / kMiB - 1},
+        {"icon file, one image larger than any icon",
+         icoPointingAt({{6 + 16, kMaxIconFileBytes}}, std::string(kMaxIconFileBytes, 'x')), 0},
+    };
+    for (const auto& c : cases) {
+        const auto out = firstIconAsIcoFile(c.bytes);
+        if (c.images == 0) {
+            EXPECT_FALSE(out) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(out) << c.what;
+        EXPECT_LE(out->size(), kMaxIconFileBytes) << c.what;
+        EXPECT_EQ(static_cast<std::size_t>((*out)[4]), c.images) << c.what;
+        const auto picture = decodeIcoImage(*out, 32, 32);
+        ASSERT_TRUE(picture) << c.what;
+        EXPECT_EQ(picture->pixel(5, 5), 0xFFFF0000u) << c.what;
+    }
+}
+
 TEST(IconFileLoader, DecodesBitmapsWithTheirMasks) {
     // 4-bit palette image, left half masked out.
     const std::string file = ico({{32, 4, dib4(32, {0, 0xFF0000, 0x0000FF}, halves)}});
@@ -147,6 +226,19 @@ TEST(IconFileLoader, DecodesBitmapsWithTheirMasks) {
     EXPECT_EQ(grown->height, 32);
     EXPECT_EQ(grown->pixel(16, 16), 0xFFFF0000u);
     EXPECT_FALSE(decodeIcoImage(file, 0, 32));
+}
+
+TEST(IconFileLoader, DecodesPngImagesOfSaneSizes) {
+    const auto red = decodeIcoImage(ico({{32, 32, png(32, 32, 0xFFFF0000u)}}), 32, 32);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->pixel(7, 9), 0xFFFF0000u);
+    const auto grown = decodeIcoImage(ico({{0, 32, png(16, 16, 0x800000FFu)}}), 32, 32);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->width, 32);
+    EXPECT_EQ(grown->pixel(16, 16), 0x800000FFu);
+    // Too wide to be an icon; and a header declaring a huge image with no pixels behind it.
+    EXPECT_FALSE(decodeIcoImage(ico({{0, 32, png(2000, 1, 0xFFFF0000u)}}), 32, 32));
+    EXPECT_FALSE(decodeIcoImage(ico({{0, 32, png(30000, 30000, 0, false)}}), 32, 32));
 }
 
 TEST(IconExtraction, WritesTheIconFile) {

@@ -1,6 +1,8 @@
 #include "platform/shell/icon_fixtures.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace lumaro::fixtures {
 
@@ -278,6 +280,76 @@ std::string neLibrary(const std::vector<Resource>& resources) {
 
 std::string peWithIcon(const IcoImage& image) {
     return peExecutable({{14, 1, groupIconDirectory({image}, {1})}, {3, 1, image.data}});
+}
+
+namespace {
+
+void putU32BigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>(value >> shift & 0xFF);
+    }
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+void pngChunk(std::string& out, const char* type, const std::string& data) {
+    putU32BigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = type + data;
+    out += typed;
+    putU32BigEndian(out, crc32(typed));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+std::string zlibStored(const std::string& data) {
+    std::string out = "\x78\x01";
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(data.size() - at, 0xFFFF);
+        out += static_cast<char>(at + length == data.size() ? 1 : 0);
+        putU16(out, static_cast<std::uint32_t>(length));
+        putU16(out, static_cast<std::uint32_t>(~length & 0xFFFF));
+        out += data.substr(at, length);
+        at += length;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (const char c : data) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    putU32BigEndian(out, b << 16 | a);
+    return out;
+}
+
+}  // namespace
+
+std::string png(int width, int height, std::uint32_t argb, bool withPixels) {
+    std::string out = "\x89PNG\r\n\x1A\n";
+    std::string header;
+    putU32BigEndian(header, width);
+    putU32BigEndian(header, height);
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+    pngChunk(out, "IHDR", header);
+    std::string rows;
+    for (int y = 0; withPixels && y < height; ++y) {
+        rows += '\0';  // no filter
+        for (int x = 0; x < width; ++x) {
+            for (const int shift : {16, 8, 0, 24}) {
+                rows += static_cast<char>(argb >> shift & 0xFF);
+            }
+        }
+    }
+    pngChunk(out, "IDAT", zlibStored(rows));
+    pngChunk(out, "IEND", "");
+    return out;
 }
 
 namespace {

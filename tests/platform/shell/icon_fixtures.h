@@ -41,6 +41,8 @@ std::string peExecutable(const std::vector<Resource>& resources);
 std::string neLibrary(const std::vector<Resource>& resources);
 // A PE holding one icon (group id 1, image id 1) made of `image`.
 std::string peWithIcon(const IcoImage& image);
+// A PNG image of one colour; without pixels it only declares its size.
+std::string png(int width, int height, std::uint32_t argb, bool withPixels = true);
 
 // Shortcut files.
 std::string shortcutWithLocalPath(const std::string& basePath, const std::string& suffix);

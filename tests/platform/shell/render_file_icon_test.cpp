@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/shell/picture.h"
+#include "support/temp_dir.h"
 
 namespace lumaro::shell {
 namespace {
@@ -30,26 +31,24 @@ protected:
         static char name[] = "shell_render_test";
         static char* argv[] = {name, nullptr};
         s_app = new QGuiApplication(argc, argv);
-        std::string dir = ::testing::TempDir() + "lumaro_render_XXXXXX";
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        s_dir = dir;
+        s_dir = std::make_unique<test::TempDir>("lumaro_render");
         for (const char* name : {"a.txt", "b.txt", "c.pdf", "setup.exe", "noext"}) {
-            std::ofstream(s_dir + "/" + name) << "hello";
+            std::ofstream(path(name)) << "hello";
         }
     }
     static void TearDownTestSuite() {
-        std::system(("rm -rf '" + s_dir + "'").c_str());
+        s_dir.reset();
         delete s_app;
         s_app = nullptr;
     }
-    static std::string path(const char* name) { return s_dir + "/" + name; }
+    static std::string path(const char* name) { return s_dir->child(name); }
 
     static QGuiApplication* s_app;
-    static std::string s_dir;
+    static std::unique_ptr<test::TempDir> s_dir;
 };
 
 QGuiApplication* RenderFileIcon::s_app = nullptr;
-std::string RenderFileIcon::s_dir;
+std::unique_ptr<test::TempDir> RenderFileIcon::s_dir;
 
 TEST_F(RenderFileIcon, DrawsTheDesktopIconOverTheBackground) {
     clearRenderedIconCache();

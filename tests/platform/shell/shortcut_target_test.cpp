@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "platform/shell/icon_fixtures.h"
 #include "platform/text/encoding.h"
+#include "support/temp_dir.h"
 
 namespace lumaro::shell {
 namespace {
@@ -75,8 +75,8 @@ TEST(ShortcutTarget, ForeignAndDamagedFilesGiveNothing) {
 }
 
 TEST(ShortcutTarget, ReadsShortcutFiles) {
-    std::string dir = ::testing::TempDir() + "lumaro_lnk_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const test::TempDir temp("lumaro_lnk");
+    const std::string dir = temp.str();
     const std::string path = dir + "/memo.lnk";
     {
         std::ofstream out(path, std::ios::binary);
@@ -87,7 +87,6 @@ TEST(ShortcutTarget, ReadsShortcutFiles) {
     EXPECT_EQ(shortcutTarget(dir), "");  // a directory is not a shortcut
     EXPECT_EQ(shortcutTarget(""), "");
     EXPECT_EQ(shortcutTarget("/" + std::string(10000, 'a') + ".lnk"), "");
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // their captions, texts, icons and buttons; the worker gets the user's answer.
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -95,6 +96,43 @@ TEST_F(QtDialogs, InputBoxReturnsTheTypedTextOrNothing) {
     EXPECT_EQ(typed, std::optional<std::string>("新目录"));
     EXPECT_EQ(prompt, "目录名：");
     EXPECT_EQ(buttons, (std::vector<std::string>{"取消(&C)", "确认输入(&O)"}));
+}
+
+// Qt's own buttons read Chinese through Qt's translation; the system's own texts stay as given.
+TEST_F(QtDialogs, StandardButtonsReadChinese) {
+    std::vector<std::string> confirmation;
+    std::vector<std::string> message;
+    UserAtTheBox user([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        if (box->button(QMessageBox::Yes) != nullptr) {
+            confirmation = buttonTexts(box);
+            box->button(QMessageBox::No)->click();
+        } else {
+            message = buttonTexts(box);
+            box->accept();
+        }
+    });
+    onWorker([this] {
+        mw().dialogs.confirm("询问：", "确定删除选中文件吗？");
+        mw().dialogs.messageBox("信息：", "修改成功", MessageIcon::None);
+    });
+    EXPECT_EQ(confirmation, (std::vector<std::string>{"否(&N)", "是(&Y)"}));
+    EXPECT_EQ(message, (std::vector<std::string>{"确定"}));
+}
+
+TEST_F(QtDialogs, FolderChooserReadsChinese) {
+    std::vector<std::string> buttons;
+    UserAtTheBox user([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        buttons = buttonTexts(dialog->findChild<QDialogButtonBox*>());
+        dialog->reject();
+    });
+    std::optional<std::string> chosen = std::string("unset");
+    onWorker([&] { chosen = mw().dialogs.chooseFolder("选择目录"); });
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"取消", "选择(&C)"}));
 }
 
 TEST_F(QtDialogs, CancelledInputBoxGivesNothing) {

@@ -87,9 +87,15 @@ TEST_F(QtScreenshot, RunWithoutDisplayLeavesAPictureWithChineseGlyphs) {
         std::filesystem::path(::testing::TempDir()) / "lumaro-screenshot-check";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // The program runs from a copy beside its own fresh settings: the build's wangluo.ini, which
+    // scripts/run may have pointed at a demo server that is gone, does not reach the picture.
+    for (const char* program : {"lumaro", "lumaro-screen-grab"}) {
+        std::filesystem::copy_file(std::filesystem::path(LUMARO_BINARY_DIR) / program,
+                                   dir / program);
+    }
     const std::filesystem::path png = dir / "screenshot.png";
     const std::string command = std::string("env -u DISPLAY \"") + LUMARO_SOURCE_DIR +
-                                "/scripts/screenshot\" \"" + LUMARO_BINARY_DIR + "/lumaro\" \"" +
+                                "/scripts/screenshot\" \"" + (dir / "lumaro").string() + "\" \"" +
                                 png.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ASSERT_TRUE(std::filesystem::exists(png));

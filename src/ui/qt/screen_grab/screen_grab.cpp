@@ -1,7 +1,11 @@
 // lumaro-screen-grab OUTPUT.png [SECONDS]: photographs the X screen (of $DISPLAY) and saves the
 // part that is not bare background (the program's window on an otherwise empty Xvfb screen) as
 // a PNG. Used by scripts/run and the screenshot check to photograph the program from outside.
-// Waits up to SECONDS (default 20) for something other than a blank screen.
+// Within SECONDS (default 20) it waits for something other than a blank screen, then for the
+// picture to settle: a few seconds for the program to fill its window (a connect and a listing
+// on start), and then until nothing has changed for a second. A blinking text cursor does not
+// count as a change.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -48,6 +52,61 @@ QRect contentOf(const QImage& img) {
     return right < 0 ? img.rect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// More pixels differ than a blinking text cursor would change.
+bool differs(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return true;
+    }
+    constexpr int kCursorPixels = 64;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (rowA[x] != rowB[x] && ++changed > kCursorPixels) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QImage grab(QScreen* screen) {
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The first picture that is not blank, or a blank one when `deadline` passes first.
+QImage waitForWindow(QScreen* screen, const QElapsedTimer& clock, qint64 deadline) {
+    QImage shot = grab(screen);
+    while (isBlank(shot) && clock.elapsed() < deadline) {
+        QThread::msleep(100);
+        shot = grab(screen);
+    }
+    return shot;
+}
+
+// Once the window is there: at least kFill for the program to fill it, then a picture that has
+// not changed for kQuiet, or the last picture when `deadline` passes first.
+QImage waitForQuiet(QScreen* screen, QImage shot, const QElapsedTimer& clock, qint64 deadline) {
+    constexpr qint64 kFill = 3000;
+    constexpr qint64 kQuiet = 1000;
+    const qint64 shown = clock.elapsed();
+    qint64 lastChange = shown;
+    while (clock.elapsed() < deadline) {
+        QThread::msleep(100);
+        QImage next = grab(screen);
+        if (differs(shot, next)) {
+            lastChange = clock.elapsed();
+        }
+        shot = std::move(next);
+        const qint64 now = clock.elapsed();
+        if (now - shown >= kFill && now - lastChange >= kQuiet) {
+            break;
+        }
+    }
+    return shot;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,17 +121,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no screen\n");
         return 1;
     }
-    QImage shot;
-    for (int waited = 0; waited <= static_cast<int>(seconds * 10); ++waited) {
-        shot = screen->grabWindow(0).toImage();
-        if (!isBlank(shot)) {
-            break;
-        }
-        QThread::msleep(100);
+    QElapsedTimer clock;
+    clock.start();
+    const auto deadline = static_cast<qint64>(seconds * 1000);
+    QImage shot = waitForWindow(screen, clock, deadline);
+    if (!isBlank(shot)) {
+        shot = waitForQuiet(screen, shot, clock, deadline);
     }
-    // Give the window a moment to finish painting once it has appeared.
-    QThread::msleep(700);
-    shot = screen->grabWindow(0).toImage();
     if (!shot.isNull()) {
         shot = shot.copy(contentOf(shot));
     }
