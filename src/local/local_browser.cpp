@@ -1,8 +1,11 @@
 #include "local/local_browser.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "app/path_rules.h"
+#include "local/group_by_extension.h"
 #include "local/local_history.h"
 #include "platform/filesystem/attributes.h"
 #include "platform/filesystem/directory_search.h"

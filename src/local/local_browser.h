@@ -8,6 +8,7 @@
 // download engine also calls from its worker while the user may be listing. Rows are added to
 // 上传文件框 only through this object (others may remove them); see ShownNames.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,6 @@
 
 #include "app/settings_file.h"
 #include "icons/file_icons.h"
-#include "local/group_by_extension.h"
 #include "local/shown_names.h"
 #include "ui/combo_box.h"
 #include "ui/dialogs.h"

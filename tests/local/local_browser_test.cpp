@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "icons/file_type_table.h"
+#include "local/group_by_extension.h"
 #include "platform/filesystem/directory_search.h"
 #include "platform/filesystem/file_operations.h"
 #include "platform/text/encoding.h"
