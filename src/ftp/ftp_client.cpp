@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "ftp/download_temp_path.h"
+#include "platform/filesystem/native_path.h"
 #include "platform/ftp_session/ftp_session.h"
 #include "platform/ftp_session/list_pattern.h"
-#include "platform/text/encoding.h"
 #include "platform/text/wildcard.h"
 
 namespace lumaro::ftp {
@@ -79,9 +79,10 @@ std::string joinRemote(const std::string& directory, const std::string& path) {
     return directory.back() == '/' ? directory + path : directory + "/" + path;
 }
 
-// Local paths are the system's GB18030 texts; the Linux file system takes UTF-8.
+// Local paths are the system's GB18030 texts; the file system takes their native form (UTF-8,
+// or the GBK bytes of a name an older system wrote).
 std::string localFsPath(const std::string& path) {
-    return text::toUtf8(path);
+    return filesystem::toNativePath(path);
 }
 
 }  // namespace

@@ -200,6 +200,19 @@ TEST_P(RealServer, ChineseNames) {
     EXPECT_EQ(test::readFile(m_work.path() / text::toUtf8("下载.txt")), "hello");
 }
 
+TEST_P(RealServer, LocalFilesNamedInGbkBytesUploadAndDownloadInPlace) {
+    // "中文.txt" here is GB18030 bytes: on the local disk the name is those very bytes.
+    const std::string local = m_work.str() + "/中文.txt";
+    ASSERT_TRUE(test::writeFile(local, "old system"));
+    ASSERT_TRUE(m_client.uploadFile(local, r("/gbk.txt"))) << message();
+    EXPECT_EQ(test::readFile(area() / "gbk.txt"), "old system");
+
+    ASSERT_TRUE(test::writeFile(area() / "newer.txt", "replaced"));
+    ASSERT_TRUE(m_client.downloadFile(r("/newer.txt"), local)) << message();
+    EXPECT_EQ(test::readFile(local), "replaced");  // the same file, not a UTF-8 twin beside it
+    EXPECT_FALSE(fs::exists(m_work.path() / text::toUtf8("中文.txt")));
+}
+
 TEST_P(RealServer, HugeSparseFileIsListedWithItsTrueSize) {
     const std::uint64_t fiveGiB = 5ull << 30;
     test::writeFile(area() / "huge.iso", "");

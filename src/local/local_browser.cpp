@@ -1,0 +1,280 @@
+#include "local/local_browser.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "app/path_rules.h"
+#include "local/group_by_extension.h"
+#include "local/local_history.h"
+#include "platform/filesystem/attributes.h"
+#include "platform/filesystem/directory_search.h"
+#include "platform/filesystem/file_operations.h"
+#include "platform/text/gb_text.h"
+#include "platform/text/number_format.h"
+
+namespace lumaro::local {
+
+namespace {
+
+constexpr char kSeparator = app::kLocalSeparator;
+
+// Entries the listing takes: a directory or a file (not a device, socket or pipe, and not a
+// dangling link, whose attributes cannot be read), and no name starting with ".".
+bool isListable(const filesystem::DirectoryEntry& entry) {
+    const bool kind = entry.attributes >= 0 &&
+                      (entry.attributes & (filesystem::kDirectory | filesystem::kArchive)) != 0;
+    return kind && !entry.name.empty() && entry.name.front() != '.';
+}
+
+// The directory a dropped path lies in. A path right below the root lies in "/" (the text
+// before the last separator would be empty, which names no directory).
+std::string droppedDirectory(const std::string& path) {
+    std::string directory = app::pathDirectory(path, kSeparator);
+    if (directory.empty() && !path.empty() && path.front() == kSeparator) {
+        directory = std::string(1, kSeparator);
+    }
+    return directory;
+}
+
+}  // namespace
+
+LocalBrowser::LocalBrowser(LocalBrowserDeps deps) : m_deps(std::move(deps)) {}
+
+std::string LocalBrowser::currentDirectoryWithSeparator() const {
+    return app::withTrailingSeparator(m_deps.本地目录框.text(), kSeparator);
+}
+
+// --- listing
+
+void LocalBrowser::listLocalDirectory() {
+    const std::string directory = currentDirectoryWithSeparator();
+    std::vector<FoundEntry> found = listableEntries(directory);
+    // The set first: a download adding a row in between then stays known to it.
+    m_shown.clear();
+    m_deps.上传文件框.clear();
+    const std::vector<FoundEntry> files = addDirectoryEntries(directory, std::move(found));
+    addFileEntries(directory, files);
+}
+
+std::vector<LocalBrowser::FoundEntry> LocalBrowser::listableEntries(
+    const std::string& directory) const {
+    std::vector<FoundEntry> found;
+    filesystem::enumerateDirectory(directory + "*.*",
+                                   [&found](const filesystem::DirectoryEntry& e) {
+                                       if (isListable(e)) {
+                                           found.push_back({e.name, e.attributes, e.size});
+                                       }
+                                       return true;
+                                   });
+    return found;
+}
+
+// Adds the directories among `found`, last found first, and returns the other entries in the
+// order they were found. The directory rule looks at the attributes the enumeration has just
+// read, rather than reading them again for every name.
+std::vector<LocalBrowser::FoundEntry> LocalBrowser::addDirectoryEntries(
+    const std::string& directory, std::vector<FoundEntry> found) {
+    std::vector<bool> isDirectory(found.size(), false);
+    for (std::size_t i = found.size(); i-- > 0;) {
+        const FoundEntry& entry = found[i];
+        const std::string fullPath = directory + entry.name;
+        const app::LocalEntryQuery enumerated = [&entry](std::string_view) {
+            return std::optional<int>(entry.attributes);
+        };
+        if (!app::isDirectoryPath(fullPath, false, enumerated)) {
+            continue;
+        }
+        isDirectory[i] = true;
+        m_deps.上传文件框.addRow(entry.name, m_deps.icons.iconIndexFor(fullPath, false));
+        m_shown.add(entry.name);
+    }
+    std::vector<FoundEntry> files;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (!isDirectory[i]) {
+            files.push_back(std::move(found[i]));
+        }
+    }
+    return files;
+}
+
+// Files in their extension groups. Sizing the columns after the first and after the last entry
+// ends with the widths that sizing after every entry gives, because the widest content only
+// grows while rows are added: see sizeColumnsToEntries.
+void LocalBrowser::addFileEntries(const std::string& directory,
+                                  const std::vector<FoundEntry>& files) {
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const FoundEntry& file : files) {
+        names.push_back(file.name);
+    }
+    int added = 0;
+    for (const std::size_t i : extensionGroupOrder(names)) {
+        const FoundEntry& file = files[i];
+        if (!appendFileEntry(file.name, directory + file.name, file.size)) {
+            continue;
+        }
+        if (++added == 1) {
+            sizeColumnsToEntries();
+        }
+    }
+    if (added > 1) {
+        sizeColumnsToEntries();
+    }
+}
+
+void LocalBrowser::addLocalEntry(const std::string& name, const std::string& fullPath) {
+    if (appendFileEntry(name, fullPath, filesystem::fileSize(fullPath))) {
+        sizeColumnsToEntries();
+    }
+}
+
+// Appends the row unless its caption is already shown; `size` is in bytes, -1 when unknown.
+bool LocalBrowser::appendFileEntry(const std::string& name, const std::string& fullPath,
+                                   std::int64_t size) {
+    ui::ListView& list = m_deps.上传文件框;
+    if (m_shown.mayBeShown(name) && list.findRow(name, true) >= 0) {
+        return false;
+    }
+    const int row = list.addRow(name, m_deps.icons.iconIndexFor(fullPath, false));
+    // Whole kilobytes cut toward zero: -1 (unknown) and 1023 bytes both show 0.
+    list.setCellText(row, 1, text::kilobytesWhole(size));
+    m_shown.add(name);
+    return true;
+}
+
+// The name column always fits its content. The size column keeps its width unless it is wider
+// than designed; then it fits its content, which may make it narrower than designed for good.
+void LocalBrowser::sizeColumnsToEntries() {
+    ui::ListView& list = m_deps.上传文件框;
+    list.autoSizeColumn(0);
+    if (list.columnWidth(1) > kSizeColumnWidth) {
+        list.autoSizeColumn(1);
+    }
+}
+
+// --- history
+
+void LocalBrowser::openLocalDirectory(const std::string& directory) {
+    m_deps.本地目录框.setText(directory);
+    listLocalDirectory();
+    recordLocalHistory();
+}
+
+void LocalBrowser::recordLocalHistory() {
+    ui::ComboBox& box = m_deps.本地目录框;
+    const std::string current = box.text();
+    std::vector<std::string> items;
+    const int examined = std::min(box.itemCount(), kHistoryItemsExamined);
+    for (int i = 0; i < examined; ++i) {
+        items.push_back(box.itemText(i));
+    }
+    const HistoryRecord record = composeHistory(current, items);
+    if (!record.found) {
+        box.addItem(current);
+    }
+    m_deps.settings.write(app::settings_keys::kLocalDirectories, record.value);
+}
+
+void LocalBrowser::restoreHistory(const std::string& value) {
+    const HistoryPieces pieces = splitHistory(value);
+    for (const std::string& directory : pieces.directories) {
+        m_deps.本地目录框.addItem(directory);
+    }
+    if (pieces.anyPiece) {
+        m_deps.本地目录框.setText(pieces.directories.empty() ? std::string()
+                                                             : pieces.directories.front());
+    }
+}
+
+// --- events
+
+void LocalBrowser::chooseDirectory() {
+    const std::optional<std::string> chosen =
+        m_deps.dialogs.chooseFolder(std::string(kChooserTitle));
+    if (chosen && !chosen->empty()) {
+        openLocalDirectory(*chosen);
+    }
+}
+
+void LocalBrowser::enterPressed() {
+    listLocalDirectory();
+}
+
+void LocalBrowser::historyPicked() {
+    listLocalDirectory();
+    recordLocalHistory();
+}
+
+void LocalBrowser::goUp() {
+    const std::optional<std::string> parent = app::localParentDirectory(m_deps.本地目录框.text());
+    if (parent) {
+        m_deps.本地目录框.setText(*parent);
+        listLocalDirectory();
+    }
+}
+
+void LocalBrowser::openCurrentEntry() {
+    const ui::ListView& list = m_deps.上传文件框;
+    const int row = list.currentRow();
+    if (row < 0) {
+        return;
+    }
+    const std::string path = currentDirectoryWithSeparator() + list.cellText(row, 0);
+    const int attributes = filesystem::readAttributes(path);
+    if (attributes == filesystem::kDirectory ||
+        attributes == (filesystem::kDirectory | filesystem::kReadOnly)) {
+        m_deps.本地目录框.setText(path);
+        listLocalDirectory();
+        return;
+    }
+    if (m_deps.openWithShell) {
+        m_deps.openWithShell(path);
+    }
+}
+
+void LocalBrowser::filesDropped(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    const std::string directory = droppedDirectory(paths.front());
+    openLocalDirectory(directory);
+    std::vector<std::string> names;
+    for (const std::string& path : paths) {
+        if (droppedDirectory(path) == directory) {
+            names.push_back(app::pathFileName(path, kSeparator));
+        }
+    }
+    if (selectEntries(names)) {
+        m_deps.上传文件框.setFocus();
+    }
+}
+
+// Selects the rows captioned with `names` (ignoring ASCII letter case); true when any was found.
+// Several names are looked up in one pass over the rows rather than one search each.
+bool LocalBrowser::selectEntries(const std::vector<std::string>& names) {
+    ui::ListView& list = m_deps.上传文件框;
+    if (names.size() == 1) {
+        const int row = list.findRow(names.front(), true);
+        if (row >= 0) {
+            list.setSelected(row, true);
+        }
+        return row >= 0;
+    }
+    std::unordered_map<std::string, int> rows;
+    const int count = list.rowCount();
+    for (int row = 0; row < count; ++row) {
+        rows.try_emplace(text::asciiLower(list.cellText(row, 0)), row);
+    }
+    bool any = false;
+    for (const std::string& name : names) {
+        const auto found = rows.find(text::asciiLower(name));
+        if (found != rows.end()) {
+            list.setSelected(found->second, true);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace lumaro::local
