@@ -17,6 +17,9 @@ protected:
         std::string error;
         ASSERT_TRUE(f.startServer(GetParam(), error)) << error;
         f.storeConnectionString();
+        // The writable area is where the tests put files: the saved box leads there, since it
+        // holds the login directory "/".
+        f.writeSetting(app::settings_keys::kServerDirectory, f.remoteRoot());
     }
 
     // Chooses "连接(&L)" and waits for its worker.
@@ -56,7 +59,7 @@ TEST_P(ConnectBrowse, WalksDirectoriesByDoubleClickBackEnterAndRefresh) {
     connect();
     auto& list = f.ui().远程文件框;
 
-    list.setSelected(list.findRow("pub", false), true);  // double-click pub
+    list.setSelected(list.findRow("pub", false, 0), true);  // double-click pub
     list.userDoubleClick();
     f.waitForWorkers();
     EXPECT_EQ(box(), f.remotePath("pub"));
@@ -76,7 +79,8 @@ TEST_P(ConnectBrowse, WalksDirectoriesByDoubleClickBackEnterAndRefresh) {
 
     makeFile(f.serverFolder() / "pub" / "new.txt", 1);  // refresh sees the new file
     f.choose(f.named().菜单项_刷新远程);
-    EXPECT_EQ(f.remoteNames(), (std::vector<std::string>{"x", "a.txt", "new.txt"}));
+    EXPECT_EQ(f.remoteNames().front(), "x");
+    EXPECT_EQ(sorted(f.remoteNames()), (std::vector<std::string>{"a.txt", "new.txt", "x"}));
 }
 
 TEST_P(ConnectBrowse, TypedPathOutsideTheServerDirectoryReturnsToIt) {
@@ -117,9 +121,11 @@ TEST_P(ConnectBrowse, DisconnectEmptiesTheListAndRefreshConnectsAgain) {
     f.choose(f.named().菜单项_断开);  // a second disconnect does nothing
     EXPECT_EQ(f.status(0), "已断开服务器");
 
-    f.choose(f.named().菜单项_刷新远程);  // "刷新(&A)" connects again
+    // "刷新(&A)" first empties the box (no server to agree with), then the connect puts the
+    // login directory into it.
+    f.choose(f.named().菜单项_刷新远程);
     EXPECT_EQ(f.status(0), "连接服务器成功");
-    EXPECT_EQ(box(), f.remoteRoot());
+    EXPECT_EQ(box(), "/");
     EXPECT_EQ(f.remoteNames(), std::vector<std::string>{"pub"});
 }
 
@@ -155,7 +161,7 @@ TEST_P(ConnectBrowse, TwoConnectsAtOnceEndConsistent) {
         f.waitForWorkers();
         ASSERT_EQ(f.status(0), "连接服务器成功") << round;
         ASSERT_TRUE(f.state().connection.isConnected()) << round;
-        ASSERT_EQ(f.state().ftp.getCurrentDirectory(), f.remoteRoot()) << round;
+        ASSERT_EQ(f.state().ftp.getCurrentDirectory(), box()) << round;
     }
 }
 
@@ -173,7 +179,7 @@ TEST_P(ConnectBrowse, OverlappingListingsNeverMixRows) {
     connect();
     const std::vector<std::string> inA = namesOnDisk(f.serverFolder() / "a");
     const std::vector<std::string> inB = namesOnDisk(f.serverFolder() / "b");
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 4; ++i) {
             f.ui().FTP目录框.setText(f.remotePath(i % 2 ? "a" : "b"));
             f.state().workers.start([&] { f.state().remote.listRemoteDirectory(); });

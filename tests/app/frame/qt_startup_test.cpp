@@ -66,9 +66,9 @@ protected:
 };
 
 TEST_F(QtStartup, AutoConnectFillsBothPanes) {
-    makeFile(root.path() / "served" / "报告.txt", 2048);
-    std::filesystem::create_directories(root.path() / "served" / "资料");
-    makeFile(root.path() / "local" / "本地.txt", 1024);
+    makeFile(root.path() / "served" / native("报告.txt"), 2048);
+    std::filesystem::create_directories(root.path() / "served" / native("资料"));
+    makeFile(root.path() / "local" / native("本地.txt"), 1024);
     const std::string local = filesystem::fromNativeName((root.path() / "local").string());
     app::SettingsFile settings(filesystem::fromNativeName((root.path() / "program").string()));
     settings.write(kConnectionString,

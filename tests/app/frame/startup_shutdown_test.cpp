@@ -33,7 +33,7 @@ TEST(StartupShutdown, FirstStartWithoutSettingsFileShowsNothingAndShutdownCreate
     EXPECT_EQ(f.ui().本地目录框.itemCount(), 0);
     EXPECT_EQ(f.ui().上传文件框.rowCount(), 0);
     EXPECT_EQ(f.ui().FTP目录框.text(), "");
-    EXPECT_EQ(f.state().workers.startedCount(), 0);  // nothing connects
+    EXPECT_EQ(f.trackedWorkers().startedCount(), 0);  // nothing connects
     EXPECT_EQ(f.status(0), "");
     EXPECT_EQ(f.ui().消息框.text(), std::string(app::kStartupLine) + "\r\n");
     ASSERT_TRUE(f.windows.flatLookFrame().has_value());
@@ -49,7 +49,7 @@ TEST(StartupShutdown, FirstStartWithoutSettingsFileShowsNothingAndShutdownCreate
 
 TEST(StartupShutdown, HistoryComesBackWithEmptyPiecesSkipped) {
     SystemFixture f;
-    const auto a = f.localFolder() / "甲";
+    const auto a = f.localFolder() / native("甲");
     const auto b = f.localFolder() / "b";
     std::filesystem::create_directories(a);
     std::filesystem::create_directories(b);
@@ -90,7 +90,7 @@ TEST(StartupShutdown, TogglingAutoConnectTwiceLeavesItOff) {
     f.choose(f.named().菜单项_启动窗口自动连接);
     EXPECT_FALSE(f.named().菜单项_启动窗口自动连接.isChecked());
     EXPECT_EQ(f.readSetting(kAutoConnect), "假");
-    EXPECT_EQ(f.state().workers.startedCount(), 0);  // nothing else happens
+    EXPECT_EQ(f.trackedWorkers().startedCount(), 0);  // nothing else happens
 }
 
 TEST(StartupShutdown, RemoteDirectorySavedAtShutdownIsShownAtTheNextStart) {

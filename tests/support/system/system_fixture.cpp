@@ -155,6 +155,10 @@ std::vector<std::string> namesOnDisk(const std::filesystem::path& folder) {
     return sorted(std::move(names));
 }
 
+std::filesystem::path native(std::string_view gbText) {
+    return std::filesystem::path(filesystem::toNativePath(gbText));
+}
+
 void makeFile(const std::filesystem::path& path, std::uint64_t size, bool sparse) {
     if (sparse) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -50,6 +50,7 @@ public:
     // Closes the main window (shutdown runs) and waits for every worker.
     void closeWindow();
     void waitForWorkers() { m_workers.waitAll(); }
+    platform::TrackedWorkers& trackedWorkers() { return m_workers; }
 
     frame::ProcessState& state() { return *m_state; }
     ui::headless::MainWindowControls& ui() { return windows.main; }
@@ -89,6 +90,10 @@ private:
 // sorted byte-wise: what a pane must show of it, in some order.
 std::vector<std::string> namesOnDisk(const std::filesystem::path& folder);
 std::vector<std::string> sorted(std::vector<std::string> names);
+
+// The native (UTF-8) file-system name of a system text: test sources spell names as GB18030
+// literals, the disk holds them in UTF-8.
+std::filesystem::path native(std::string_view gbText);
 
 // Creates a file of `size` bytes of a fixed pattern (a sparse file when `sparse`).
 void makeFile(const std::filesystem::path& path, std::uint64_t size, bool sparse = false);
