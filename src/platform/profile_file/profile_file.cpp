@@ -90,10 +90,20 @@ bool writeAtomically(const std::string& nativePath, const std::string& content) 
     std::ostringstream tempName;
     tempName << nativePath << ".tmp" << ::getpid() << "-" << std::this_thread::get_id();
     const std::string temp = tempName.str();
+    // The file may hold passwords: a new one is readable by its owner only, an existing one
+    // keeps its mode. The temporary file is private from its creation, so no other user can
+    // open it while it is written, and gets the final mode exactly (the umask cannot widen or
+    // narrow it) before it replaces the file.
     struct stat old {};
-    const mode_t mode = ::stat(nativePath.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const mode_t mode = ::stat(nativePath.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+    ::unlink(temp.c_str());  // a leftover of a crashed write would keep its own mode
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
+        return false;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
         return false;
     }
     std::size_t done = 0;

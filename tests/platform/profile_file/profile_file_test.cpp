@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -119,6 +120,38 @@ TEST_F(ProfileFileTest, DamagedFilesAreReadWithoutHarm) {
         EXPECT_EQ(read("k", "d"), expected[i]) << "case " << i;
         EXPECT_TRUE(writeProfileString(m_path, "shuji", "k2", "v")) << "case " << i;
         EXPECT_EQ(read("k2"), "v") << "case " << i;
+    }
+}
+
+// The file holds the stored connection's password: a new file is private whatever the umask,
+// and a write keeps the mode the file already had.
+TEST_F(ProfileFileTest, NewFileIsPrivateAndWritesKeepTheMode) {
+    struct Case {
+        mode_t umask;
+        std::optional<mode_t> existing;  // nullopt: the write creates the file
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {000, std::nullopt, 0600}, {022, std::nullopt, 0600}, {077, std::nullopt, 0600},
+        {077, 0640, 0640},         {000, 0600, 0600},         {022, 0604, 0604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        fs::remove(m_path);
+        if (c.existing) {
+            writeRaw("[shuji]\r\nold=1\r\n");
+            ASSERT_EQ(::chmod(m_path.c_str(), *c.existing), 0);
+        }
+        const mode_t saved = ::umask(c.umask);
+        const bool written = writeProfileString(m_path, "shuji", "IP信息", "a|b|21|c|secret");
+        ::umask(saved);
+        ASSERT_TRUE(written);
+        struct stat info {};
+        ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_EQ(read("IP信息"), "a|b|21|c|secret");
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
     }
 }
 

@@ -1,0 +1,29 @@
+#include "profiles/server_list_rules.h"
+
+#include <algorithm>
+
+#include "platform/text/gb_text.h"
+#include "platform/text/number_format.h"
+
+namespace lumaro::profiles {
+
+std::vector<std::string> legacyServerNames(std::string_view legacyList) {
+    const std::vector<std::string> pieces = text::splitOnChar(legacyList, '|');
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < pieces.size(); i += 3) {
+        names.push_back(pieces[i]);
+    }
+    return names;
+}
+
+int rememberedSelection(std::string_view remembered, int itemCount) {
+    const std::int64_t position = text::leadingInteger(remembered);
+    return static_cast<int>(std::clamp<std::int64_t>(position, -1, itemCount - 1));
+}
+
+std::string connectionStringOf(const ConnectionValues& values) {
+    return values.name + "|" + values.address + "|" + values.port + "|" + values.user + "|" +
+           values.password;
+}
+
+}  // namespace lumaro::profiles

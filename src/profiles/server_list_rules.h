@@ -1,0 +1,29 @@
+#pragma once
+// The pure decisions of the server-management window. GB18030 texts; thread-safe.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumaro::profiles {
+
+// The server names of the legacy "|"-separated list: pieces 1, 4, 7, ... (every third, from
+// the first). "|" as the second byte of a double-byte character separates nothing; an empty
+// piece between two separators counts; a separator at the very end adds no piece.
+std::vector<std::string> legacyServerNames(std::string_view legacyList);
+
+// The list position to select from the remembered text of "当前IP" and the number of items:
+// its leading integer (0 when it has none), clamped to -1 ... count - 1 (-1: nothing).
+int rememberedSelection(std::string_view remembered, int itemCount);
+
+// The five values of a connection, as the connection manager reads them back: joined by "|",
+// nothing escaped.
+struct ConnectionValues {
+    std::string name;
+    std::string address;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+std::string connectionStringOf(const ConnectionValues& values);
+
+}  // namespace lumaro::profiles
