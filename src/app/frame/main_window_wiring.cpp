@@ -27,6 +27,8 @@ void wireConnection(ProcessState& s) {
     w.菜单项_断开.triggered.subscribe(disconnect);               // "断开(&D)", F6
     w.菜单项_启动窗口自动连接.triggered.subscribe(               // auto-connect toggle
         [&s] { s.startup.toggleAutoConnect(); });
+    w.菜单项_FTP服务器管理.triggered.subscribe(                   // Ctrl+G: the server window
+        [&s] { s.serverManager.open(); });
     w.工具条1.clicked.subscribe([connect, disconnect](int number) {
         if (number == kToolConnect) {
             connect();  // button 0 → worker connect
@@ -64,6 +66,7 @@ void wireLocalBrowser(ProcessState& s) {
 }  // namespace
 
 void wireMainWindow(ProcessState& state) {
+    state.serverManager.wire();  // the server window's own table
     wireWindowEvents(state);
     wireConnection(state);
     wireRemoteBrowser(state);

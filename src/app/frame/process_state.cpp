@@ -45,6 +45,9 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
                [this](const std::string& history) { local.restoreHistory(history); },
                [this] { local.listLocalDirectory(); },
                [this] { this->workers.start([this] { connection.connectToServer(); }); },
-               [this] { ftp.disconnect(); }, currentDirectory}) {}
+               [this] { ftp.disconnect(); }, currentDirectory}),
+      serverManager({windows.serverManagerWindow(), main.window, settings, profileStore,
+                     options.settingsDirectory,
+                     [this] { this->workers.start([this] { connection.connectToServer(); }); }}) {}
 
 }  // namespace lumaro::frame

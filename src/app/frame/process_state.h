@@ -21,6 +21,8 @@
 #include "local/local_browser.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/threads/workers.h"
+#include "profiles/profile_store.h"
+#include "profiles/server_manager.h"
 #include "ui/window_system.h"
 
 namespace lumaro::frame {
@@ -57,6 +59,8 @@ public:
     ftp::RemoteBrowser remote;
     local::LocalBrowser local;
     app::StartupShutdown startup;
+    profiles::ProfileStore profileStore;
+    profiles::ServerManager serverManager;
 };
 
 }  // namespace lumaro::frame

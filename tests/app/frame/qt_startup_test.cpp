@@ -99,5 +99,29 @@ TEST_F(QtStartup, AutoConnectFillsBothPanes) {
     EXPECT_EQ(settings.read(kServerDirectory), "/资料");
 }
 
+TEST_F(QtStartup, ServerWindowConnectsTheMainWindow) {
+    makeFile(root.path() / "served" / native("共享.txt"), 1024);
+    start();  // no settings file: nothing connects by itself
+    ui::MainWindow& mw = windows->mainWindow();
+    ui::ServerManagerWindow& sw = windows->serverManagerWindow();
+
+    windows->main.item(3).action()->trigger();  // "FTP服务器管理(&F)"
+    ui::qt::pump();
+    ASSERT_TRUE(sw.window.isOpen());
+    sw.组合框_服务器名称.setText("本机");
+    sw.编辑框_服务器地址.setText("127.0.0.1");
+    sw.编辑框_端口.setText(std::to_string(server->port()));
+    sw.编辑框_用户名.setText(server->user());
+    sw.编辑框_密码.setText(server->password());
+    windows->server.按钮3.widget()->click();  // "连接"
+
+    ASSERT_TRUE(ui::qt::pumpUntil([&] { return mw.远程文件框.rowCount() == 1; }, 30));
+    ui::qt::pumpUntil([&] { return workers.runningCount() == 0; }, 30);
+    EXPECT_FALSE(sw.window.isOpen());
+    EXPECT_EQ(mw.window.caption(), "Lumaro——本机");
+    EXPECT_EQ(mw.状态条1.partText(0), "连接服务器成功");
+    EXPECT_EQ(mw.远程文件框.cellText(0, 0), "共享.txt");
+}
+
 }  // namespace
 }  // namespace lumaro::test
