@@ -107,8 +107,7 @@ TEST(ListingParser, MlsdListing) {
         {"a; b.txt", 12, false},
     };
     EXPECT_EQ(parsed(listing, ListingFormat::Mlsd), expected);
-    // An MLSD listing is never read as LIST lines: "type=file;size=1; x" looks like facts
-    // either way, but a Unix line in an MLSD reply is no entry.
+    // In an MLSD reply only facts lines are entries.
     EXPECT_TRUE(
         parsed("-rw-r--r-- 1 ftp ftp 3 Jan 1 2020 unix.txt\r\n", ListingFormat::Mlsd).empty());
 }
