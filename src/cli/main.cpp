@@ -1,6 +1,8 @@
 // lumaro-ftp: one FTP command per run through FtpClient.
 //   lumaro-ftp -H host -P port -u user -p password [--passive] COMMAND ARGS...
-//   lumaro-ftp parse-list  < raw LIST lines
+//   lumaro-ftp parse-list  < raw LIST lines, of any server's format
+// "ls DIR" lists what the directory DIR holds; "ls DIR/*.txt" or "ls FILE" list the
+// matching names of their directory.
 // Remote and local paths are taken as UTF-8 (the terminal's encoding) and converted to the
 // system's GB18030 texts; listed names are printed in UTF-8 as "d|f <tab> size <tab> name".
 // Exit status 0 on success, 1 on failure (a bad command line too) with one line on standard
@@ -53,15 +55,30 @@ void printEntries(const std::vector<RemoteEntry>& entries, bool namesAreGb) {
 }
 
 int parseList() {
+    lumaro::ftp_session::ListingParser parser;
     std::vector<RemoteEntry> entries;
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (auto entry = lumaro::ftp_session::parseListLine(line)) {
+        if (auto entry = parser.addLine(line)) {
             entries.push_back(std::move(*entry));
         }
     }
     printEntries(entries, false);  // raw bytes in, the same bytes out
     return 0;
+}
+
+// "ls DIR" lists what DIR holds when DIR is a directory, as other command-line clients do.
+// A last part with wildcards keeps listing the matching names of its directory, and so
+// does a path that cannot be listed as a directory (a file: its own entry).
+bool listForLs(FtpClient& client, const std::string& path, std::vector<RemoteEntry>& entries) {
+    const std::string lastPart = path.substr(path.rfind('/') + 1);
+    if (lastPart.find_first_of("*?") == std::string::npos) {
+        const std::string inside = path.empty() || path.back() == '/' ? path + "*" : path + "/*";
+        if (client.listEntries(inside, entries)) {
+            return true;
+        }
+    }
+    return client.listEntries(path, entries);
 }
 
 int fail(FtpClient& client, const std::string& what) {
@@ -138,7 +155,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     if (command == "ls") {
         std::vector<RemoteEntry> entries;
-        ok = client.listEntries(gb(rest[0]), entries);
+        ok = listForLs(client, gb(rest[0]), entries);
         if (ok) {
             printEntries(entries, true);
         }

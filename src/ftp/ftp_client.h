@@ -12,11 +12,21 @@
 // when the thread ends; relative paths on it are resolved against the primary's current
 // directory. A listing on another thread takes that thread's connection when the primary is
 // busy. When the server refuses the extra login, the work waits for the primary instead.
-// disconnect() aborts and closes every connection. Every method may be called from any
-// thread. The client may be destroyed while worker threads still hold their connections
-// (they close when those threads end), but not while a call on it is still running.
+//
+// A connection that the server closed, or that stopped answering, is logged in again by the
+// next operation that needs it (once per operation); the session stays connected meanwhile.
+// An operation that lost its connection halfway is repeated once when repeating it cannot
+// do harm (listings, directory changes and queries), never a transfer or a change on the
+// server.
+//
+// disconnect() aborts and closes every connection, logins still under way and idle worker
+// connections included. Every method may be called from any thread. The destructor
+// disconnects and waits for calls still running on other threads, which then end at once;
+// a call must not start once the destructor has begun. Worker threads may outlive the
+// client: their connections are closed by then, and what is left goes when they end.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +38,9 @@
 
 namespace lumaro::ftp_session {
 class FtpSession;
+}
+namespace lumaro::platform {
+class MarkedLock;
 }
 
 namespace lumaro::ftp {
@@ -47,6 +60,8 @@ public:
     bool connect(const std::string& host, const std::string& user, const std::string& password,
                  int port);
     void disconnect();
+    // True from a successful connect until the next disconnect or connect; while it is true
+    // the primary connection exists (it may be logging in again after a loss).
     bool isConnected() const;
 
     // Lists the pattern's directory and keeps the names matching its last part; "*.*" and "*"
@@ -57,8 +72,10 @@ public:
     // The same listing with every entry's directory flag. False when the listing fails.
     bool listEntries(const std::string& pattern, std::vector<ftp_session::RemoteEntry>& entries);
 
-    // Writes to downloadTempPath(localPath) and renames onto localPath only when the whole
-    // file arrived; an existing local file is replaced then and never touched on failure.
+    // Writes to a temporary file of its own beside localPath (download_temp_path.h) and
+    // renames it onto localPath only when the whole file arrived; an existing local file is
+    // replaced then and never touched on failure. Two downloads to one path each write their
+    // own file; the one that finishes last leaves its whole file there.
     bool downloadFile(const std::string& remotePath, const std::string& localPath);
     bool uploadFile(const std::string& localPath, const std::string& remotePath);
     bool deleteFile(const std::string& remotePath);
@@ -69,28 +86,41 @@ public:
     // The server's current directory; empty on failure.
     std::string getCurrentDirectory();
 
-    // The reason of the most recent failure on any thread (kind None after a success).
+    // The reason of the calling thread's most recent failure on this client (kind None after
+    // its success, and on a thread that has not used the client). Other threads' results do
+    // not change it; it goes when the thread ends.
     ftp_session::FtpError lastError() const;
 
     struct Shared;  // state shared with the connections of worker threads
 
 private:
     using SessionPtr = std::shared_ptr<ftp_session::FtpSession>;
+    using SessionOp = std::function<bool(ftp_session::FtpSession&)>;
+    using PathOp = std::function<bool(ftp_session::FtpSession&, const std::string&)>;
+    // Whether an operation that lost its connection halfway may run again on a new one.
+    enum class Retry { No, AfterLostConnection };
+    class CallGuard;
 
     bool onOwnerThread() const;
-    SessionPtr workerSession();
     std::string absolutePath(const std::string& path) const;
-    bool record(bool ok, const ftp_session::FtpSession& session);
-    bool recordFailure(ftp_session::FtpErrorKind kind, std::string message);
-    template <typename Op>
-    bool onPrimary(Op&& op);
-    template <typename Op>
-    bool transfer(const std::string& remotePath, Op&& op);
-    bool closePrimary(bool politely);
+    bool record(bool ok, const ftp_session::FtpSession& session) const;
+    bool recordFailure(ftp_session::FtpErrorKind kind, std::string message) const;
+
+    SessionPtr closeConnections();
+    void closeStalePrimary();
+    bool primaryIsCurrent() const;
+    bool loginPrimaryAgain();
+    bool onPrimary(const SessionOp& op, Retry retry);
+    // `primaryLock` holds m_primaryMutex.
+    bool runOnPrimary(const platform::MarkedLock& primaryLock, const SessionOp& op, Retry retry);
+    // 1 / 0 for the result on this thread's own connection, -1 when it has none to use.
+    int onWorker(const SessionOp& op, Retry retry);
+    bool transfer(const std::string& remotePath, const PathOp& op);
 
     std::shared_ptr<Shared> m_shared;
-    std::mutex m_primaryMutex;  // held for the whole of every operation on the primary
-    SessionPtr m_primary;       // changed only under m_primaryMutex and Shared::mutex
+    std::mutex m_primaryMutex;              // held for the whole of every operation on the primary
+    SessionPtr m_primary;                   // changed only under m_primaryMutex and Shared::mutex
+    std::uint64_t m_primaryGeneration = 0;  // Shared::generation when m_primary was set
 };
 
 }  // namespace lumaro::ftp

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "ftp/download_temp_path.h"
 #include "ftp/ftp_client.h"
+#include "ftp/ftp_client_test_support.h"
 #include "support/scripted_ftp_server.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +38,7 @@ TEST(FtpClientHostile, FailedDownloadLeavesTheLocalFileAlone) {
         test::writeFile(existing, "precious");
         EXPECT_FALSE(client.downloadFile("/data.bin", existing.string()));
         EXPECT_EQ(test::readFile(existing), "precious");
-        EXPECT_FALSE(fs::exists(downloadTempPath(existing.string())));
+        EXPECT_EQ(test_support::tempFilesIn(dir.path()), std::vector<std::string>{});
         // A new name: nothing is left behind at all.
         fs::path fresh = dir.path() / "fresh.bin";
         client.connect("127.0.0.1", "u", "p", server.port());

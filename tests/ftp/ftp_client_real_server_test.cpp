@@ -12,6 +12,7 @@
 
 #include "ftp/download_temp_path.h"
 #include "ftp/ftp_client.h"
+#include "ftp/ftp_client_test_support.h"
 #include "platform/text/encoding.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
@@ -147,13 +148,13 @@ TEST_P(RealServer, EveryOperationOfTheTable) {
         test::writeFile(target, "old content");
         ASSERT_TRUE(m_client.downloadFile(r("/d1/") + names[i], target.string())) << message();
         EXPECT_TRUE(sameBytes(target, test::patternBytes(sizes[i], i + 1)));
-        EXPECT_FALSE(fs::exists(downloadTempPath(target.string())));
+        EXPECT_EQ(test_support::tempFilesIn(m_work.path()), std::vector<std::string>{});
     }
     fs::path kept = m_work.path() / "kept.txt";
     test::writeFile(kept, "keep me");
     EXPECT_FALSE(m_client.downloadFile(r("/d1/absent.bin"), kept.string()));
     EXPECT_EQ(test::readFile(kept), "keep me");
-    EXPECT_FALSE(fs::exists(downloadTempPath(kept.string())));
+    EXPECT_EQ(test_support::tempFilesIn(m_work.path()), std::vector<std::string>{});
     EXPECT_FALSE(
         m_client.downloadFile(r("/d1/one.bin"), (m_work.path() / "no dir" / "x").string()));
 
@@ -376,12 +377,16 @@ TEST(NoConnection, EveryOperationGivesItsEmptyResult) {
 }
 
 TEST(DownloadTempPath, SameDirectoryPureFunction) {
-    EXPECT_EQ(downloadTempPath("/home/u/a.txt"), "/home/u/a.txt.lumaro-part");
-    EXPECT_EQ(downloadTempPath("C:\\down\\a.txt"), "C:\\down\\a.txt.lumaro-part");
-    EXPECT_EQ(downloadTempPath("/x/y"), downloadTempPath("/x/y"));
+    EXPECT_EQ(downloadTempStem("/home/u/a.txt"), "/home/u/a.txt.lumaro-part");
+    EXPECT_EQ(downloadTempStem("C:\\down\\a.txt"), "C:\\down\\a.txt.lumaro-part");
+    EXPECT_EQ(downloadTempPath("/home/u/a.txt", "7-1-ab"), "/home/u/a.txt.lumaro-part-7-1-ab");
+    EXPECT_EQ(downloadTempPath("/x/y", "1"), downloadTempPath("/x/y", "1"));
+    EXPECT_NE(downloadTempPath("/x/y", "1"), downloadTempPath("/x/y", "2"));
     // Converting a GB18030 path to UTF-8 and back commutes with it.
     const std::string gbPath = "/下载/文件.txt";
-    EXPECT_EQ(text::toUtf8(downloadTempPath(gbPath)), downloadTempPath(text::toUtf8(gbPath)));
+    EXPECT_EQ(text::toUtf8(downloadTempStem(gbPath)), downloadTempStem(text::toUtf8(gbPath)));
+    EXPECT_EQ(text::toUtf8(downloadTempPath(gbPath, "9")),
+              downloadTempPath(text::toUtf8(gbPath), "9"));
 }
 
 }  // namespace

@@ -47,14 +47,22 @@ RunResult run(const test::TempDir& dir, const std::string& args, const std::stri
 
 TEST(LumaroFtpCli, ParseListPrintsParsedEntries) {
     test::TempDir dir;
-    RunResult r = run(dir, "parse-list",
-                      "total 8\r\n"
-                      "drwxr-xr-x    2 0        0            4096 Mar 07 11:52 pub\r\n"
-                      "-rw-r--r--    1 0        0      5368709120 Jan 01  2024 big file.iso\r\n"
-                      "garbage\r\n"
-                      "01-15-21  03:04PM       <DIR>          My Folder\r\n");
+    RunResult r =
+        run(dir, "parse-list",
+            "total 8\r\n"
+            "drwxr-xr-x    2 0        0            4096 Mar 07 11:52 pub\r\n"
+            "-rw-r--r--    1 0        0      5368709120 Jan 01  2024 big file.iso\r\n"
+            "garbage\r\n"
+            "01-15-21  03:04PM       <DIR>          My Folder\r\n"
+            "drwxr-xr-x    2 0        0            4096 Mar 07 11:52 ..\r\n"
+            "+i8388621.44468,m839956783,r,s10376,\tRFCEPLF\r\n"
+            "LONG_NAME_OF_A_VMS_FILE.TXT;2\r\n"
+            "        12/14     26-SEP-2000 12:00:00  [GROUP,OWNER]  (RWED,RWED,RE,)\r\n"
+            "LONG_NAME_OF_A_VMS_FILE.TXT;1  12/14  25-SEP-2000 12:00:00  [GROUP,OWNER]\r\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "d\t4096\tpub\nf\t5368709120\tbig file.iso\nd\t0\tMy Folder\n");
+    EXPECT_EQ(r.out,
+              "d\t4096\tpub\nf\t5368709120\tbig file.iso\nd\t0\tMy Folder\n"
+              "f\t10376\tRFCEPLF\nf\t6144\tLONG_NAME_OF_A_VMS_FILE.TXT\n");
 }
 
 TEST(LumaroFtpCli, CommandsAgainstARealServer) {
@@ -77,6 +85,17 @@ TEST(LumaroFtpCli, CommandsAgainstARealServer) {
         {"put " + quote((work.path() / "up.bin").string()) + " " + quote("/d/" + chinese), 0, ""},
         {"ls " + quote("/d/*.*"), 0, "f\t5\t" + chinese + "\n"},
         {"ls /", 0, "DIRECTORY d"},  // its size is the file system's, read below
+        // A directory lists what it holds; a file, or a last part with wildcards, lists
+        // the matching names of its directory.
+        {"ls /d", 0, "f\t5\t" + chinese + "\n"},
+        {"ls /d/", 0, "f\t5\t" + chinese + "\n"},
+        {"ls " + quote("/d/" + chinese), 0, "f\t5\t" + chinese + "\n"},
+        {"mkdir /d/sub", 0, ""},
+        {"ls /d/sub", 0, ""},
+        {"ls " + quote("/d/s?b"), 0, "DIRECTORY d/sub"},
+        {"ls " + quote("/d/su*"), 0, "DIRECTORY d/sub"},
+        {"ls /d/missing", 0, ""},
+        {"rmdir /d/sub", 0, ""},
         {"rename " + quote("/d/" + chinese) + " /d/b.bin", 0, ""},
         {"get /d/b.bin " + quote((work.path() / "back.bin").string()), 0, ""},
         {"--passive get /d/b.bin " + quote((work.path() / "back2.bin").string()), 0, ""},
@@ -93,10 +112,12 @@ TEST(LumaroFtpCli, CommandsAgainstARealServer) {
         EXPECT_EQ(r.status, step.status) << step.args << ": " << r.err;
         if (step.status == 0) {
             std::string expected = step.out;
-            if (expected == "DIRECTORY d") {
+            if (expected.rfind("DIRECTORY ", 0) == 0) {
+                const fs::path relative = expected.substr(10);
                 struct stat info {};
-                ::stat((root.path() / "d").c_str(), &info);
-                expected = "d\t" + std::to_string(info.st_size) + "\td\n";
+                ::stat((root.path() / relative).c_str(), &info);
+                expected = "d\t" + std::to_string(info.st_size) + "\t" +
+                           relative.filename().string() + "\n";
             }
             EXPECT_EQ(r.out, expected) << step.args;
             EXPECT_EQ(r.err, "") << step.args;
@@ -109,6 +130,13 @@ TEST(LumaroFtpCli, CommandsAgainstARealServer) {
     EXPECT_EQ(test::readFile(work.path() / "back.bin"), "12345");
     EXPECT_EQ(test::readFile(work.path() / "back2.bin"), "12345");
     EXPECT_FALSE(fs::exists(work.path() / "never.bin"));
+
+    // "\\" is an ordinary character of a Unix file name and comes through the listing.
+    fs::create_directory(root.path() / "bs");
+    test::writeFile(root.path() / "bs" / "back\\slash.txt", "12");
+    RunResult backslash = run(work, login + "ls /bs");
+    EXPECT_EQ(backslash.status, 0) << backslash.err;
+    EXPECT_EQ(backslash.out, "f\t2\tback\\slash.txt\n");
 
     RunResult refused =
         run(work, "-H 127.0.0.1 -P " + std::to_string(server->port()) + " -u lumaro -p wrong pwd");

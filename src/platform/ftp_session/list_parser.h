@@ -1,11 +1,24 @@
 #pragma once
-// Parsing of directory listings: LIST lines of the common formats and MLSD facts lines.
-// Pure functions over the bytes the server sent (names stay in the wire's encoding).
+// Parsing of directory listings: LIST output of every kind of server and MLSD facts lines.
+// Pure code over the bytes the server sent (names stay in the wire's encoding).
+//
+// Formats read from LIST (see the list_parser_*.cpp files for the lines each accepts):
+//   Unix "ls -l" in its many variants (localized and numeric dates, ISO dates, no date,
+//   sizes with units, missing or run-together owner and group, devices, links),
+//   DOS/IIS, NetWare, EPLF, OS/2, VMS (also entries split over two lines), AS/400,
+//   VxWorks, VShell, and MLSD facts lines sent in reply to LIST.
+// A line that is no entry or cannot be read gives nothing; the rest of the listing stays.
+//
+// Every name given out is safe to use as one part of a path: names that are empty, "." or
+// "..", that hold "/" or control bytes are dropped where they are parsed, so no later code
+// can join them onto a local folder or descend into them. "\" is an ordinary character of a
+// Unix file name and is kept.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumaro::ftp_session {
 
@@ -15,25 +28,43 @@ struct RemoteEntry {
     bool isDirectory = false;
 };
 
-// One LIST line (without its line end) → entry; nullopt for lines that are not entries
-// ("total 12", blank lines, formats we do not know) and for names holding control bytes,
-// which could never be sent back in a command. Formats:
-//   Unix ls -l, with or without group, device files, "link -> target", names with spaces,
-//   dates with a year or a time, and ISO dates ("2024-01-31 12:00"):
-//     drwxr-xr-x   2 ftp      ftp          4096 Mar  7 11:52 pub
-//     -rw-r--r--   1 owner  5368709120 Jan  1  2024 big file.iso
-//     lrwxrwxrwx   1 root     root            7 Jan  1 12:00 bin -> usr/bin
-//     crw-rw-rw-   1 root     root       1,   3 Jan  1  2024 null
-//   DOS/IIS:
-//     01-15-21  03:04PM       <DIR>          My Folder
-//     2021-01-15  15:04              1234 report.txt
+enum class ListingFormat {
+    List,  // LIST output, any of the formats above
+    Mlsd,  // MLSD output
+};
+
+// Reads one listing line by line, keeping what entries split over two lines need. One
+// parser per listing; not shared between threads.
+class ListingParser {
+public:
+    explicit ListingParser(ListingFormat format = ListingFormat::List) : m_format(format) {}
+
+    // Takes the next line (its line end, CR LF or LF, may be left on) and gives the entry
+    // it completes, if any.
+    std::optional<RemoteEntry> addLine(std::string_view line);
+
+private:
+    std::optional<RemoteEntry> addListLine(std::string_view line);
+
+    ListingFormat m_format;
+    std::string m_pendingVmsName;  // a VMS name whose fields come on the next line
+    std::string m_lastVmsName;     // VMS lists older versions after the newest: skip them
+};
+
+// A whole listing text (lines ended by LF or CR LF) → its entries, in order.
+std::vector<RemoteEntry> parseListing(std::string_view text,
+                                      ListingFormat format = ListingFormat::List);
+
+// One LIST line → entry; nullopt for lines that are no entry on their own.
 std::optional<RemoteEntry> parseListLine(std::string_view line);
 
-// One MLSD line "type=file;size=12;modify=20240101000000; name" → entry. The entries for the
-// listed directory itself and its parent (type=cdir / type=pdir) give nullopt.
+// One MLSD line → entry; the listed directory and its parent (type=cdir / type=pdir) give
+// nullopt.
 std::optional<RemoteEntry> parseMlsdLine(std::string_view line);
 
 // True when `name` holds no byte below 0x20 and no DEL.
 bool isCleanName(std::string_view name);
+// True when `name` can stand as one part of a path: clean, not empty, ".", "..", no "/".
+bool isSafeEntryName(std::string_view name);
 
 }  // namespace lumaro::ftp_session

@@ -7,11 +7,11 @@ ListPattern splitListPattern(std::string_view pattern) {
     if (slash == std::string_view::npos) {
         return {"", std::string(pattern)};
     }
-    std::string directory(pattern.substr(0, slash));
-    if (directory.empty()) {
-        directory = "/";
+    std::string name(pattern.substr(slash + 1));
+    if (slash == 0) {
+        return {"/", std::move(name)};
     }
-    return {directory, std::string(pattern.substr(slash + 1))};
+    return {std::string(pattern.substr(0, slash)), std::move(name)};
 }
 
 }  // namespace lumaro::ftp_session

@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ftp_session/list_case.h"
+
 namespace lumaro::ftp_session {
 namespace {
-
-struct ListCase {
-    const char* line;
-    const char* name;  // nullptr: the line gives no entry
-    std::uint64_t size;
-    bool isDirectory;
-};
 
 // Directories keep the size the server gives. Lines as real servers send them: vsftpd, pyftpdlib,
 // proftpd, pure-ftpd, busybox, IIS in both date styles, and lines that must be skipped.
@@ -60,22 +55,6 @@ const ListCase kListCases[] = {
     {"-rw-r--r-- 1 ftp ftp 12 Jan 1 2020", nullptr, 0, false},
 };
 
-// Checks every case against `parse`: a case without a name is a line that must be skipped.
-template <typename Cases, typename Parse>
-void expectParsed(const Cases& cases, Parse parse) {
-    for (const ListCase& c : cases) {
-        std::optional<RemoteEntry> entry = parse(c.line);
-        if (c.name == nullptr) {
-            EXPECT_FALSE(entry.has_value()) << c.line;
-            continue;
-        }
-        ASSERT_TRUE(entry.has_value()) << c.line;
-        EXPECT_EQ(entry->name, c.name) << c.line;
-        EXPECT_EQ(entry->size, c.size) << c.line;
-        EXPECT_EQ(entry->isDirectory, c.isDirectory) << c.line;
-    }
-}
-
 TEST(ListParser, RealWorldLines) {
     expectParsed(kListCases, parseListLine);
 }
@@ -104,6 +83,47 @@ TEST(MlsdParser, RealWorldLines) {
         {"type=file;size=1; bad\x7fname", nullptr, 0, false},
     };
     expectParsed(cases, parseMlsdLine);
+}
+
+// Names a hostile or broken server may list. ".", ".." and names holding "/" would reach
+// outside the folder they are joined onto, so they are dropped in every format; "\" is an
+// ordinary character of a Unix name and is kept.
+TEST(ListParser, NamesUnsafeAsAPathPartAreDropped) {
+    const ListCase listLines[] = {
+        {"drwxr-xr-x    2 0        0            4096 Mar 07 11:52 .", nullptr, 0, false},
+        {"drwxr-xr-x    2 0        0            4096 Mar 07 11:52 ..", nullptr, 0, false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 ../../.bashrc", nullptr, 0,
+         false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 /etc/passwd", nullptr, 0, false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 sub/file", nullptr, 0, false},
+        {"lrwxrwxrwx    1 0        0               5 Mar 07 11:52 .. -> /", nullptr, 0, false},
+        {"01-15-21  03:04PM       <DIR>          ..", nullptr, 0, false},
+        {"01-15-21  03:04PM                   12 a/b", nullptr, 0, false},
+        {"+i1.2,m824255902,/,\t..", nullptr, 0, false},
+        {"+i1.2,m824255902,r,s1,\tx/y", nullptr, 0, false},
+        {"type=dir;modify=20241211091500; ..", nullptr, 0, false},
+        {"QSYS  77824 02/23/00 15:09:55 *STMF  QCLSRC.FILE/..", nullptr, 0, false},
+        {"..;1          12/14     26-SEP-2000 12:00:00", nullptr, 0, false},
+        // kept: backslashes, dots inside names, names that only start with dots
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 back\\slash", "back\\slash", 5,
+         false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 ..\\..\\win.ini",
+         "..\\..\\win.ini", 5, false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 ...", "...", 5, false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 .hidden", ".hidden", 5, false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 a..b", "a..b", 5, false},
+    };
+    expectParsed(listLines, parseListLine);
+
+    const ListCase mlsdLines[] = {
+        {"type=dir;modify=20241211091500; ..", nullptr, 0, false},
+        {"type=dir;modify=20241211091500; .", nullptr, 0, false},
+        {"type=file;size=5; ../escape", nullptr, 0, false},
+        {"type=file;size=5; a/b", nullptr, 0, false},
+        {"type=file;size=5; back\\slash", "back\\slash", 5, false},
+        {"type=file;size=5; .. ", ".. ", 5, false},
+    };
+    expectParsed(mlsdLines, parseMlsdLine);
 }
 
 }  // namespace

@@ -1,0 +1,235 @@
+// FtpClient's eleven operations over the connections of ftp_client.cpp: which connection
+// each one takes, and whether it may run again after losing its connection halfway.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ftp/download_temp_file.h"
+#include "ftp/ftp_client.h"
+#include "ftp/ftp_client_state.h"
+#include "platform/filesystem/native_path.h"
+#include "platform/ftp_session/list_pattern.h"
+#include "platform/text/encoding.h"
+#include "platform/text/wildcard.h"
+#include "platform/threads/held_locks.h"
+
+namespace lumaro::ftp {
+
+using ftp_session::FtpErrorKind;
+using ftp_session::FtpSession;
+using ftp_session::RemoteEntry;
+using platform::MarkedLock;
+
+namespace {
+
+// Remote path joined onto a directory: "/pub" + "a.txt" → "/pub/a.txt".
+std::string joinRemote(const std::string& directory, const std::string& path) {
+    if (path.empty()) {
+        return directory;
+    }
+    if (path[0] == '/' || directory.empty()) {
+        return path;
+    }
+    return directory.back() == '/' ? directory + path : directory + "/" + path;
+}
+
+bool isAbsolute(const std::string& remotePath) {
+    return !remotePath.empty() && remotePath[0] == '/';
+}
+
+// Local paths are the system's GB18030 texts; the file system takes their native form (UTF-8,
+// or the GBK bytes of a name an older system wrote).
+std::string localFsPath(const std::string& path) {
+    return filesystem::toNativePath(path);
+}
+
+}  // namespace
+
+std::string FtpClient::absolutePath(const std::string& path) const {
+    MarkedLock lock(m_shared->mutex);
+    return joinRemote(m_shared->currentDirectory, path);
+}
+
+// A transfer on this thread's own connection when it is a worker that has one, else on the
+// primary. `op(session, path)` gets the path to use on that connection. Never repeated: the
+// local file has moved on by then.
+bool FtpClient::transfer(const std::string& remotePath, const PathOp& op) {
+    if (!onOwnerThread()) {
+        const std::string path = absolutePath(remotePath);
+        if (isAbsolute(path)) {
+            const int own = onWorker([&](FtpSession& s) { return op(s, path); }, Retry::No);
+            if (own >= 0) {
+                return own == 1;
+            }
+        }
+    }
+    return onPrimary([&](FtpSession& s) { return op(s, remotePath); }, Retry::No);
+}
+
+bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>& entries) {
+    CallGuard call(*this);
+    entries.clear();
+    if (!isConnected()) {
+        return recordFailure(FtpErrorKind::NotConnected, "not connected");
+    }
+    // "/dir/*.*" loses its last two characters and becomes "/dir/*": every name.
+    std::string effective = pattern;
+    if (effective.size() >= 3 && effective.compare(effective.size() - 3, 3, "*.*") == 0) {
+        effective.resize(effective.size() - 2);
+    }
+    const ftp_session::ListPattern parts = ftp_session::splitListPattern(effective);
+    std::vector<RemoteEntry> all;
+    auto listIn = [&all](std::string directory) -> SessionOp {
+        return [&all, directory = std::move(directory)](FtpSession& session) {
+            all.clear();  // a repeat after a lost connection starts afresh
+            return session.list(directory, all);
+        };
+    };
+    int own = -1;
+    MarkedLock primaryLock(m_primaryMutex, std::defer_lock);
+    if (!onOwnerThread() && !primaryLock.try_lock()) {
+        // The primary is busy: a worker lists on its own connection rather than wait.
+        const std::string directory = absolutePath(parts.directory);
+        if (isAbsolute(directory)) {
+            own = onWorker(listIn(directory), Retry::AfterLostConnection);
+        }
+    }
+    if (own < 0 && !primaryLock.owns_lock()) {
+        primaryLock.lock();
+    }
+    const bool ok =
+        own >= 0 ? own == 1
+                 : runOnPrimary(primaryLock, listIn(parts.directory), Retry::AfterLostConnection);
+    if (!ok) {
+        return false;
+    }
+    for (RemoteEntry& entry : all) {
+        if (parts.namePattern.empty() || text::matchesWildcard(parts.namePattern, entry.name)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return true;
+}
+
+int FtpClient::listDirectory(const std::string& pattern, std::vector<std::string>& names,
+                             std::vector<std::uint64_t>* sizes) {
+    CallGuard call(*this);
+    names.clear();
+    if (sizes) {
+        sizes->clear();
+    }
+    std::vector<RemoteEntry> entries;
+    if (!listEntries(pattern, entries)) {
+        return 0;
+    }
+    for (RemoteEntry& entry : entries) {
+        names.push_back(std::move(entry.name));
+        if (sizes) {
+            sizes->push_back(entry.size);
+        }
+    }
+    return static_cast<int>(names.size());
+}
+
+bool FtpClient::downloadFile(const std::string& remotePath, const std::string& localPath) {
+    CallGuard call(*this);
+    if (!isConnected()) {
+        return recordFailure(FtpErrorKind::NotConnected, "not connected");
+    }
+    DownloadTempFile temp(localFsPath(localPath));
+    if (!temp.isOpen()) {
+        return recordFailure(FtpErrorKind::LocalFile, temp.error());
+    }
+    if (!transfer(remotePath, [&](FtpSession& s, const std::string& path) {
+            return s.retrieve(path, temp.fd());
+        })) {
+        return false;  // the temporary file goes with `temp`
+    }
+    if (!temp.commit()) {
+        return recordFailure(FtpErrorKind::LocalFile, temp.error());
+    }
+    return true;
+}
+
+bool FtpClient::uploadFile(const std::string& localPath, const std::string& remotePath) {
+    CallGuard call(*this);
+    if (!isConnected()) {
+        return recordFailure(FtpErrorKind::NotConnected, "not connected");
+    }
+    const std::string path = localFsPath(localPath);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return recordFailure(FtpErrorKind::LocalFile,
+                             "cannot open " + path + ": " + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return recordFailure(FtpErrorKind::LocalFile, path + " is not a regular file");
+    }
+    const bool ok =
+        transfer(remotePath, [&](FtpSession& s, const std::string& p) { return s.store(fd, p); });
+    ::close(fd);
+    return ok;
+}
+
+// Changes on the server are not repeated after a lost connection: the server may have done
+// them before the connection went.
+bool FtpClient::deleteFile(const std::string& remotePath) {
+    CallGuard call(*this);
+    return onPrimary([&](FtpSession& s) { return s.deleteFile(remotePath); }, Retry::No);
+}
+
+bool FtpClient::removeDirectory(const std::string& remotePath) {
+    CallGuard call(*this);
+    return onPrimary([&](FtpSession& s) { return s.removeDirectory(remotePath); }, Retry::No);
+}
+
+bool FtpClient::renameFile(const std::string& oldPath, const std::string& newPath) {
+    CallGuard call(*this);
+    return onPrimary([&](FtpSession& s) { return s.rename(oldPath, newPath); }, Retry::No);
+}
+
+bool FtpClient::createDirectory(const std::string& remotePath) {
+    CallGuard call(*this);
+    return onPrimary([&](FtpSession& s) { return s.makeDirectory(remotePath); }, Retry::No);
+}
+
+bool FtpClient::setCurrentDirectory(const std::string& remotePath) {
+    CallGuard call(*this);
+    return onPrimary(
+        [&](FtpSession& s) {
+            if (!s.changeDirectory(remotePath)) {
+                return false;
+            }
+            // Remember where the primary is, so worker connections resolve relative paths
+            // alike and a second login returns there.
+            std::optional<std::string> directory = s.printDirectory();
+            if (!directory && !s.isOpen()) {
+                return false;  // lost on the way: the whole change is repeated
+            }
+            MarkedLock lock(m_shared->mutex);
+            m_shared->currentDirectory = directory.value_or("");  // empty: unknown
+            return true;
+        },
+        Retry::AfterLostConnection);
+}
+
+std::string FtpClient::getCurrentDirectory() {
+    CallGuard call(*this);
+    std::string directory;
+    onPrimary(
+        [&](FtpSession& s) {
+            std::optional<std::string> pwd = s.printDirectory();
+            directory = pwd.value_or("");
+            return pwd.has_value();
+        },
+        Retry::AfterLostConnection);
+    return directory;
+}
+
+}  // namespace lumaro::ftp

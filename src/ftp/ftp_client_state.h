@@ -1,0 +1,85 @@
+#pragma once
+// Inside FtpClient: the state its threads share, and the connection each worker thread keeps.
+// Only ftp_client*.cpp include this.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ftp/ftp_client.h"
+#include "platform/ftp_session/ftp_session.h"
+
+namespace lumaro::ftp {
+
+// One worker thread's own connection for one client. The thread owns it and holds `busy`
+// for as long as it uses the session, login included; the client keeps a weak reference so
+// that disconnect() can abort it at any time and close it when it is idle.
+struct WorkerConnection {
+    WorkerConnection(ftp_session::FtpTimeouts timeouts, std::uint64_t generation)
+        : session(timeouts), generation(generation) {}
+
+    std::mutex busy;
+    ftp_session::FtpSession session;
+    const std::uint64_t generation;  // the connected session it belongs to
+};
+
+struct FtpClient::Shared {
+    std::mutex mutex;  // guards every member below that is not const
+    ftp_session::FtpTimeouts timeouts;
+    bool passive = false;
+    bool connected = false;
+    // Raised by every successful connect and every disconnect: a connection belongs to the
+    // session of the generation it was opened in, and is stale once it changes.
+    std::uint64_t generation = 0;
+    const std::thread::id owner = std::this_thread::get_id();  // the constructing thread
+    std::string host, user, password;
+    std::uint16_t port = 21;
+    std::string currentDirectory;  // the primary's, empty when unknown
+    // The primary's session, also while it logs in, so that disconnect() can abort it
+    // without waiting for the primary lock.
+    std::shared_ptr<ftp_session::FtpSession> primary;
+    std::vector<std::weak_ptr<WorkerConnection>> workers;  // registered before their login
+    std::atomic<int> callsRunning{0};  // public calls under way, for the destructor (no lock)
+    // Non-UTF-8 names one connection listed, so that every connection sends them back alike.
+    const std::shared_ptr<ftp_session::RawNameBook> rawNames =
+        std::make_shared<ftp_session::RawNameBook>();
+};
+
+// Counts a public call while it runs, so that the destructor can wait for it.
+// Counts a public call while it runs, so that the destructor can wait for it. It keeps the
+// shared state alive, so the count is never touched after the client is gone.
+class FtpClient::CallGuard {
+public:
+    explicit CallGuard(const FtpClient& client) : m_shared(client.m_shared) {
+        ++m_shared->callsRunning;
+    }
+    ~CallGuard() {
+        if (--m_shared->callsRunning == 0) {
+            m_shared->callsRunning.notify_all();
+        }
+    }
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+
+private:
+    const std::shared_ptr<Shared> m_shared;
+};
+
+// What one thread keeps for one client: its own connection and its last result.
+struct ThreadSlot {
+    std::weak_ptr<FtpClient::Shared> owner;
+    std::shared_ptr<WorkerConnection> worker;        // null until first needed
+    std::optional<std::uint64_t> refusedGeneration;  // the server refused our login in it
+    ftp_session::FtpError lastError;
+};
+
+// The calling thread's slot for `shared`, made on first use; it goes when the thread ends,
+// which closes the thread's connection.
+ThreadSlot& threadSlot(const std::shared_ptr<FtpClient::Shared>& shared);
+
+}  // namespace lumaro::ftp
