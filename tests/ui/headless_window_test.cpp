@@ -1,6 +1,8 @@
 // The headless windows: designed state, lifecycle, catalogue, dialogs.
 #include <gtest/gtest.h>
 
+#include "platform/threads/held_locks.h"
+#include "ui/headless/lock_check.h"
 #include "ui/headless/window_system.h"
 
 namespace lumaro::ui::headless {
@@ -156,6 +158,33 @@ TEST(HeadlessWindow, ResizeRaisesSizeChangedWithTheClientSize) {
     ws.main.window.userResizeClient(721, 400);
     EXPECT_EQ(size, std::make_pair(721, 400));
     EXPECT_EQ(mw.window.geometry().width, 729);
+}
+
+}  // namespace
+}  // namespace lumaro::ui::headless
+
+namespace lumaro::ui::headless {
+namespace {
+
+// The deadlock guard: a control touched while the thread holds a marked lock is recorded; the
+// same access without the lock is not.
+TEST(HeadlessLockGuard, RecordsControlAccessesMadeUnderALock) {
+    WindowSystem windows;
+    windows.main.window.open();
+    resetAccessesUnderLock();
+    windows.main.FTP目录框.setText("/pub");
+    EXPECT_EQ(accessesUnderLock(), 0);
+
+    std::mutex serviceLock;
+    {
+        platform::MarkedLock locked(serviceLock);
+        windows.main.状态条1.setPartText(0, "x");
+        (void)windows.main.远程文件框.rowCount();
+    }
+    EXPECT_EQ(accessesUnderLock(), 2);
+    windows.main.FTP目录框.setText("/");
+    EXPECT_EQ(accessesUnderLock(), 2);
+    resetAccessesUnderLock();
 }
 
 }  // namespace

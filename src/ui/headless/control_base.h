@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ui/control.h"
+#include "ui/headless/lock_check.h"
 
 namespace lumaro::ui::headless {
 
@@ -15,7 +16,11 @@ class ControlState {
 public:
     ControlState(const AliveFlag& alive, Rect designed) : m_alive(alive), m_designed(designed) {}
 
-    bool alive() const { return m_alive.load(); }
+    // Every access of a control asks this first, so it is also where the deadlock guard looks.
+    bool alive() const {
+        noteControlAccess();
+        return m_alive.load();
+    }
     Rect geometry() const;
     void setGeometry(const Rect& r);
     bool isEnabled() const;

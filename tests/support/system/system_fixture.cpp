@@ -1,6 +1,7 @@
 #include "support/system/system_fixture.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "app/settings_file.h"
 #include "ftp/connection_string.h"
 #include "platform/filesystem/native_path.h"
+#include "ui/headless/lock_check.h"
 
 namespace lumaro::test {
 
@@ -45,6 +47,7 @@ SystemFixture::SystemFixture()
     for (const auto& folder : {m_program, m_local, m_work, m_served}) {
         std::filesystem::create_directories(folder);
     }
+    ui::headless::resetAccessesUnderLock();
 }
 
 SystemFixture::~SystemFixture() {
@@ -53,6 +56,8 @@ SystemFixture::~SystemFixture() {
         windows.main.window.close();
     }
     m_workers.waitAll();
+    // A real window would have frozen: a control was used while a lock was held.
+    EXPECT_EQ(ui::headless::accessesUnderLock(), 0) << "control accesses made under a lock";
 }
 
 bool SystemFixture::startServer(ServerKind kind, const ServerOptions& options) {
