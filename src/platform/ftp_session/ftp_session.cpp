@@ -568,7 +568,8 @@ bool FtpSession::finishTransfer(DataChannel& channel, std::uint64_t received, bo
     return true;
 }
 
-bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries) {
+bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries,
+                      ListCommand command) {
     if (!ready()) {
         return false;
     }
@@ -576,7 +577,7 @@ bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entr
     if (!wire) {
         return false;
     }
-    bool mlsd = usesMlsd();
+    bool mlsd = command == ListCommand::Best && usesMlsd();
     std::string commandLine = mlsd ? "MLSD" : "LIST";
     if (!wire->empty()) {
         commandLine += " " + *wire;

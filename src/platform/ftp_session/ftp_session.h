@@ -49,9 +49,10 @@ public:
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
 
-    // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST;
-    // appends the entries to `entries`.
-    bool list(std::string_view directory, std::vector<RemoteEntry>& entries);
+    // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST (with
+    // LIST always when `command` says so); appends the entries to `entries`.
+    bool list(std::string_view directory, std::vector<RemoteEntry>& entries,
+              ListCommand command = ListCommand::Best);
     // Streams the remote file into the open descriptor `fd`.
     bool retrieve(std::string_view remotePath, int fd);
     // Streams the open descriptor `fd`, from its current offset to its end, into the remote file.
