@@ -108,6 +108,11 @@ void ScriptedFtpServer::run() {
         if (control < 0) {
             continue;
         }
+        ++m_accepted;
+        if (m_gone) {
+            ::close(control);
+            continue;
+        }
         serveClient(control);
         ::close(control);
         if (m_passiveListener >= 0) {
@@ -192,6 +197,24 @@ int ScriptedFtpServer::openData(int control) {
         return -1;
     }
     return fd;
+}
+
+bool ScriptedFtpServer::scriptedListing(const std::string& path, std::string& text) const {
+    const auto it = m_config.listings.find(path);
+    if (it != m_config.listings.end()) {
+        for (const std::string& line : it->second) {
+            text += line + "\r\n";
+        }
+        return true;
+    }
+    const std::string& endless = m_config.endlessTreeBelow;
+    if (!endless.empty() && path.compare(0, endless.size(), endless) == 0 &&
+        (path.size() == endless.size() || path[endless.size()] == '/')) {
+        text = "drwxr-xr-x    2 0        0            4096 Jan 01  2024 " + m_config.endlessName +
+               "\r\n";
+        return true;
+    }
+    return false;
 }
 
 void ScriptedFtpServer::serveClient(int control) {
@@ -309,6 +332,35 @@ void ScriptedFtpServer::serveClient(int control) {
                                             std::to_string(p / 256) + "," +
                                             std::to_string(p % 256) + ").");
             }
+        } else if (verb == "LIST" &&
+                   (!m_config.listings.empty() || !m_config.endlessTreeBelow.empty())) {
+            std::string text;
+            if (!scriptedListing(arg, text)) {
+                ok = sendReply(control, "550 No such directory.");
+                continue;
+            }
+            int data = openData(control);
+            if (data < 0) {
+                ok = sendReply(control, "425 Can't open data connection.");
+                continue;
+            }
+            ok = sendReply(control, "150 Here comes the listing.");
+            sendAll(data, text.data(), text.size(), m_stopPipe[0]);
+            ::close(data);
+            ok = ok && sendReply(control, "226 Directory send OK.");
+        } else if (verb == "DELE" || verb == "RMD" || verb == "MKD" || verb == "RNFR") {
+            const bool refused = m_config.refused.count(arg) != 0;
+            ok = sendReply(control, refused          ? "550 Permission denied."
+                                    : verb == "RNFR" ? "350 Ready for RNTO."
+                                                     : "250 Done.");
+            if (verb == "DELE" || verb == "RMD") {
+                if (++m_changes == m_config.goneAfterChanges) {
+                    m_gone = !m_config.comesBack;
+                    return;  // the connection closes; later ones are closed at once, or served
+                }
+            }
+        } else if (verb == "RNTO") {
+            ok = sendReply(control, "250 Renamed.");
         } else if (verb == "LIST") {
             int data = openData(control);
             if (data < 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,23 @@ struct ScriptedServerConfig {
     int pauseMs = 0;                           // for SlowTransfer: the pause between pieces
     std::map<std::string, std::string> files;  // wire name → content, all in "/"
     bool utf8 = false;                         // FEAT lists UTF8 and OPTS UTF8 ON is accepted
+
+    // A directory tree for LIST, DELE, RMD, MKD and RNFR/RNTO: each key is a path as LIST names
+    // it, each value the lines of that listing (without CR LF). When it is not empty, LIST
+    // answers from it (550 for a path it does not hold) instead of from `files`.
+    std::map<std::string, std::vector<std::string>> listings;
+    // LIST of this path or of any path below it lists one directory, endlessName: a tree
+    // without end.
+    std::string endlessTreeBelow;
+    std::string endlessName = "x";
+    // Paths whose DELE, RMD, MKD or RNFR is answered 550; other paths are answered 250 (350
+    // for RNFR). Nothing changes: the tree stays as listed.
+    std::set<std::string> refused;
+    // After this many DELE and RMD commands the server is gone: it answers the last one, then
+    // closes the connection, and closes every later one at once, without a greeting. -1: never.
+    int goneAfterChanges = -1;
+    // With goneAfterChanges: only that connection closes; later ones are served as before.
+    bool comesBack = false;
 };
 
 class ScriptedFtpServer {
@@ -54,12 +72,16 @@ public:
     std::vector<std::string> commands() const;
     // The verbs alone ("USER", "PORT", ...).
     std::vector<std::string> verbs() const;
+    // How many control connections the server has accepted so far.
+    int connectionsAccepted() const { return m_accepted.load(); }
     // Content stored by STOR, by name.
     std::string stored(const std::string& name) const;
 
 private:
     void run();
     void serveClient(int control);
+    // The answer to LIST from `listings` or `endlessTreeBelow`; false for a path they lack.
+    bool scriptedListing(const std::string& path, std::string& text) const;
     bool sendReply(int control, const std::string& text);
     int openData(int control);
     bool waitReadable(int fd, int timeoutMs);
@@ -69,6 +91,9 @@ private:
     int m_stopPipe[2] = {-1, -1};
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
+    int m_changes = 0;    // DELE and RMD answered (server thread only)
+    bool m_gone = false;  // goneAfterChanges reached (server thread only)
     mutable std::mutex m_mutex;
     std::vector<std::string> m_commands;
     std::map<std::string, std::string> m_stored;

@@ -113,7 +113,14 @@ void SystemFixture::openWindow() {
     options.settingsDirectory = filesystem::fromNativeName(m_program.string());
     options.temporaryDirectory = filesystem::fromNativeName(m_work.string());
     options.timeouts = testTimeouts();
-    options.openWithShell = [](const std::string&) {};
+    options.openWithShell = [this](const std::string& path) {
+        std::lock_guard lock(m_startedMutex);
+        m_started.push_back({"open", path});
+    };
+    options.startProgram = [this](const std::string& program, const std::string& path) {
+        std::lock_guard lock(m_startedMutex);
+        m_started.push_back({program, path});
+    };
     m_state = std::make_unique<frame::ProcessState>(windows, m_workers, std::move(options));
     frame::wireMainWindow(*m_state);
     windows.main.window.open();
@@ -142,6 +149,11 @@ std::vector<std::string> SystemFixture::localNames() {
 }
 std::string SystemFixture::status(int part) {
     return windows.main.状态条1.partText(part);
+}
+
+std::vector<SystemFixture::StartedProgram> SystemFixture::startedPrograms() const {
+    std::lock_guard lock(m_startedMutex);
+    return m_started;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> names) {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ public:
     std::vector<std::string> localNames();
     std::string status(int part);
 
+    // What the system asked the shell to start for local files, in order: {"open", path} for
+    // the shell's open action, {program, path} for a named program.
+    struct StartedProgram {
+        std::string program;
+        std::string path;
+        bool operator==(const StartedProgram&) const = default;
+    };
+    std::vector<StartedProgram> startedPrograms() const;
+
     ui::headless::WindowSystem windows;
 
 private:
@@ -84,6 +94,8 @@ private:
     std::unique_ptr<FtpServerProcess> m_server;
     std::unique_ptr<frame::ProcessState> m_state;
     platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
+    mutable std::mutex m_startedMutex;
+    std::vector<StartedProgram> m_started;
 };
 
 // The names in a folder on the disk, as GB18030 texts, leaving out names that start with ".",
