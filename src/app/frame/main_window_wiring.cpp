@@ -63,6 +63,16 @@ void wireLocalBrowser(ProcessState& s) {
         [&w](int x, int y) { w.菜单_本地文件.popup(x + 3, y + 3); });
 }
 
+void wireRemoteOperations(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.菜单项_创建目录.triggered.subscribe(  // "创建目录(&C)": ask, create, add the row
+        [&s] { s.remoteEdit.createRemoteDirectory(); });
+    w.菜单项_重命名.triggered.subscribe(  // "重命名(&M)": ask, rename, relist
+        [&s] { s.remoteEdit.renameRemoteEntry(); });
+    w.菜单项_删除文件或目录.triggered.subscribe(  // "删除文件或目录(&S)": checks → worker
+        [&s] { s.remoteDelete.deleteCommand(); });
+}
+
 }  // namespace
 
 void wireMainWindow(ProcessState& state) {
@@ -71,6 +81,7 @@ void wireMainWindow(ProcessState& state) {
     wireConnection(state);
     wireRemoteBrowser(state);
     wireLocalBrowser(state);
+    wireRemoteOperations(state);
 }
 
 }  // namespace lumaro::frame

@@ -39,8 +39,10 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
       icons(main.上传文件框, options.temporaryDirectory),
       connection({settings, ftp, windows, main, [this] { remote.listRemoteDirectory(); }}),
       remote({ftp, connection, windows, main, icons, workers}),
-      local({main.本地目录框, main.上传文件框, main.dialogs, settings, icons,
-             std::move(options.openWithShell)}),
+      remoteEdit({ftp, main, [this] { remote.listRemoteDirectory(); }}),
+      remoteDelete({ftp, windows, main, log, workers}),
+      local(
+          {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
       startup({settings, windows, main, log,
                [this](const std::string& history) { local.restoreHistory(history); },
                [this] { local.listLocalDirectory(); },

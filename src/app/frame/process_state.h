@@ -23,6 +23,8 @@
 #include "platform/threads/workers.h"
 #include "profiles/profile_store.h"
 #include "profiles/server_manager.h"
+#include "remote_ops/remote_create_rename.h"
+#include "remote_ops/remote_delete.h"
 #include "ui/window_system.h"
 
 namespace lumaro::frame {
@@ -57,6 +59,8 @@ public:
 
     ftp::ConnectionManager connection;
     ftp::RemoteBrowser remote;
+    remote_ops::RemoteCreateRename remoteEdit;
+    remote_ops::RemoteDelete remoteDelete;
     local::LocalBrowser local;
     app::StartupShutdown startup;
     profiles::ProfileStore profileStore;
