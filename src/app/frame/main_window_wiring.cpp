@@ -73,6 +73,18 @@ void wireRemoteOperations(ProcessState& s) {
         [&s] { s.remoteDelete.deleteCommand(); });
 }
 
+void wireLocalFileOperations(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.菜单项_打开.triggered.subscribe(  // "打开(&D)": the shell opens it
+        [&s] { s.localFiles.openLocalEntry(); });
+    w.菜单项_用记事本打开.triggered.subscribe(  // "用记事本打开(&Y)": the text editor
+        [&s] { s.localFiles.openLocalInNotepad(); });
+    w.菜单项_删除.triggered.subscribe(  // "删除(&S)": confirm, delete the selected
+        [&s] { s.localFiles.deleteLocalSelection(); });
+    w.菜单项_全部删除.triggered.subscribe(  // "全部删除(&Q)": confirm, delete every row
+        [&s] { s.localFiles.deleteAllLocal(); });
+}
+
 }  // namespace
 
 void wireMainWindow(ProcessState& state) {
@@ -82,6 +94,7 @@ void wireMainWindow(ProcessState& state) {
     wireRemoteBrowser(state);
     wireLocalBrowser(state);
     wireRemoteOperations(state);
+    wireLocalFileOperations(state);
 }
 
 }  // namespace lumaro::frame
