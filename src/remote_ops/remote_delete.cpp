@@ -3,6 +3,7 @@
 #include "app/path_rules.h"
 #include "app/status_parts.h"
 #include "ftp/connection_manager.h"
+#include "remote_ops/batched_log.h"
 #include "remote_ops/remote_ops_texts.h"
 #include "remote_ops/remote_paths.h"
 #include "remote_ops/remote_tree_collector.h"
@@ -35,6 +36,7 @@ void RemoteDelete::deleteRemoteSelection() {
     ui::ListView& list = m.main.远程文件框;
     const std::vector<int> selected = list.selectedRows();
     DeleteSession session(m.ftp);
+    BatchedLog log(m.log);
     long long count = 0;
     for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
         const std::string caption = list.cellText(*row, 0);
@@ -42,21 +44,23 @@ void RemoteDelete::deleteRemoteSelection() {
         const std::string path =
             app::withTrailingSeparator(m.main.FTP目录框.text(), app::kRemoteSeparator) + caption;
         const bool gone = app::isDirectoryPath(path, true) && isJoinableRemoteName(caption)
-                              ? deleteSelectedDirectory(session, path, count)
-                              : deleteSelectedFile(session, caption, path, count);
+                              ? deleteSelectedDirectory(session, log, path, count)
+                              : deleteSelectedFile(session, log, caption, path, count);
         if (gone) {
             removeRowShowing(*row, caption);
         }
     }
+    log.flush();
     app::setStatusPart(bar, app::kOperationPart, deletedCountText(count));
 }
 
 // A caption that is not a plain name (one a directory was created under, such as "a/b") is
 // never sent: it could name something other than the row's entry.
-bool RemoteDelete::deleteSelectedFile(DeleteSession& session, const std::string& caption,
-                                      const std::string& path, long long& count) {
+bool RemoteDelete::deleteSelectedFile(DeleteSession& session, BatchedLog& log,
+                                      const std::string& caption, const std::string& path,
+                                      long long& count) {
     const bool deleted = isJoinableRemoteName(caption) && session.deleteFile(path);
-    m.log.appendLine(selectedFileLine(caption, deleted));
+    log.appendLine(selectedFileLine(caption, deleted));
     count += deleted ? 1 : 0;
     return deleted;
 }
@@ -64,8 +68,8 @@ bool RemoteDelete::deleteSelectedFile(DeleteSession& session, const std::string&
 // Deletes the collected paths from the last to the first; each is a file or a directory by
 // the name rule over its whole path (a link is always removed as a file). The walk goes on
 // after a failure; the directory's row stays when anything failed.
-bool RemoteDelete::deleteSelectedDirectory(DeleteSession& session, const std::string& path,
-                                           long long& count) {
+bool RemoteDelete::deleteSelectedDirectory(DeleteSession& session, BatchedLog& log,
+                                           const std::string& path, long long& count) {
     RemoteTreeCollector collector(session);
     collector.collectRemoteTree(path);
     const RemotePathTree& paths = collector.paths();
@@ -76,7 +80,7 @@ bool RemoteDelete::deleteSelectedDirectory(DeleteSession& session, const std::st
         const std::string entry = paths.path(id);
         const bool asFile = paths.isLink(id) || !app::isDirectoryPath(entry, true);
         const bool deleted = asFile ? session.deleteFile(entry) : session.removeDirectory(entry);
-        m.log.appendLine(
+        log.appendLine(
             treeEntryLine(entry, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, deleted));
         count += deleted ? 1 : 0;
         failed = failed || !deleted;

@@ -2,8 +2,9 @@
 // The remote delete: the menu command "删除文件或目录(&S)" deletes the selected entries of
 // 远程文件框 from the server, a file directly, a directory with everything below it (collected
 // first, see RemoteTreeCollector), on a worker thread. Each deletion is one line of the message
-// log; status part 1 reads "正在删除文件..." while the run lasts (the only busy marker: the
-// command refuses to start while it stands) and the count of deletions at the end.
+// log (handed over in batches, see BatchedLog); status part 1 reads "正在删除文件..." while the run
+// lasts (the only busy marker: the command refuses to start while it stands) and the count of
+// deletions at the end.
 //
 // Threads: deleteCommand on the user-interface thread; deleteRemoteSelection on its worker,
 // where it reads and writes the controls through the window layer and holds no lock while it
@@ -16,6 +17,7 @@
 #include "app/activity_log.h"
 #include "ftp/ftp_client.h"
 #include "platform/threads/workers.h"
+#include "remote_ops/batched_log.h"
 #include "remote_ops/delete_session.h"
 #include "ui/main_window.h"
 #include "ui/window_system.h"
@@ -46,9 +48,10 @@ public:
 private:
     // Each returns true when the entry is gone from the server, and adds its deletions to
     // `count`.
-    bool deleteSelectedFile(DeleteSession& session, const std::string& caption,
+    bool deleteSelectedFile(DeleteSession& session, BatchedLog& log, const std::string& caption,
                             const std::string& path, long long& count);
-    bool deleteSelectedDirectory(DeleteSession& session, const std::string& path, long long& count);
+    bool deleteSelectedDirectory(DeleteSession& session, BatchedLog& log, const std::string& path,
+                                 long long& count);
     void removeRowShowing(int row, const std::string& caption);
 
     RemoteDeleteDeps m;

@@ -3,10 +3,13 @@
 // which failures mean the session is gone.
 #include <gtest/gtest.h>
 
+#include "app/activity_log.h"
+#include "remote_ops/batched_log.h"
 #include "remote_ops/delete_session.h"
 #include "remote_ops/remote_ops_texts.h"
 #include "remote_ops/remote_path_tree.h"
 #include "remote_ops/remote_paths.h"
+#include "ui/headless/window_system.h"
 
 namespace lumaro::remote_ops {
 namespace {
@@ -123,6 +126,34 @@ TEST(DeleteSession, WhichFailuresMeanTheSessionIsGone) {
     for (const auto& c : cases) {
         EXPECT_EQ(meansSessionLost(c.kind), c.lost) << ftp_session::errorKindName(c.kind);
     }
+}
+
+// Batches read as their lines would have, one by one: every line whole, in order, after
+// what the box already holds. A full batch goes at once; the rest goes at flush.
+TEST(BatchedLog, TheLogReadsAsLineByLine) {
+    ui::headless::WindowSystem windows;
+    windows.main.window.open();
+    ui::EditBox& box = windows.mainWindow().消息框;
+    box.setText("typed by the user");
+    app::ActivityLog log(box);
+    std::string expected = "typed by the user";
+    {
+        BatchedLog batched(log);
+        for (int i = 0; i < BatchedLog::kMaxLines; ++i) {
+            const std::string line = "删除“/pub/f" + std::to_string(i) + ".txt”文件成功";
+            batched.appendLine(line);
+            expected += line + "\r\n";
+        }
+        EXPECT_EQ(box.text(), expected);  // a full batch goes at once
+        batched.appendLine("last");
+        batched.appendLine("");
+        expected += "last\r\n\r\n";
+        batched.flush();
+        EXPECT_EQ(box.text(), expected);
+        batched.appendLine("after the flush");
+        expected += "after the flush\r\n";
+    }
+    EXPECT_EQ(box.text(), expected);  // the destructor flushes
 }
 
 }  // namespace
