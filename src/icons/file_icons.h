@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "icons/local_icon_list.h"
 #include "ui/image.h"
@@ -46,6 +48,7 @@ public:
 
 private:
     int extractedIcon(std::string_view path);
+    int renderedIconOfType(std::string_view path, const std::string& extension);
     int renderedIcon(std::string_view path);
     std::string temporaryIconPath();
 
@@ -53,6 +56,9 @@ private:
     std::string m_temporaryDirectory;
     IconServices m_services;
     std::atomic<unsigned long long> m_temporaryCounter{0};
+    // Rendered pictures by lower-case extension. The lock is never held across a list call.
+    std::mutex m_renderedMutex;
+    std::unordered_map<std::string, int> m_renderedByExtension;
 };
 
 }  // namespace lumaro::icons
