@@ -86,6 +86,15 @@ int FileIcons::iconIndexFor(std::string_view text, bool bareName) {
     return index >= 0 ? index : fallbackIndex(extension);
 }
 
+int FileIcons::iconIndexForAbsentName(std::string_view name) const {
+    if (text::findFirstChar(name, '.') == -1) {
+        return kFolderIcon;
+    }
+    const std::string extension = extensionOf(name);
+    const auto index = tableIndexFor(extension);
+    return index ? *index : fallbackIndex(extension);
+}
+
 int FileIcons::extractedIcon(std::string_view path) {
     if (!m_services.writeFirstIcon || !m_services.loadIcon32) {
         return -1;

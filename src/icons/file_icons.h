@@ -43,6 +43,9 @@ public:
     // `text`: a full local path, or a bare remote name (`bareName` true). The result is 0..11,
     // or (local calls only) the index of an image in the local pane's icon list.
     int iconIndexFor(std::string_view text, bool bareName);
+    // iconIndexFor(name, true) for a bare name known to have no entry in the process's current
+    // directory: the same index, without asking the file system.
+    int iconIndexForAbsentName(std::string_view name) const;
 
     const LocalIconList& localIcons() const { return m_localIcons; }
 
