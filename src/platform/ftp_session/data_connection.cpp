@@ -77,19 +77,19 @@ Fd FtpSession::listenBesideControl() const {
 // final reply is in the control connection is no longer watched.
 FtpSession::OpenResult FtpSession::awaitServerConnection(Fd& listener, DataChannel& channel) {
     const Deadline deadline = deadlineAfter(m_timeouts.dataConnect);
-    bool controlReady = m_framer.hasPartial();  // bytes already read may hold a reply
+    bool controlReady = false;
     while (!channel.socket.valid()) {
-        if (controlReady && !channel.finalSeen) {
+        if (!channel.finalSeen && (controlReady || m_framer.hasPartial())) {
             std::optional<FtpReply> refusal;
-            if (!takeEarlyReply(channel, refusal)) {
+            bool got = false;
+            if (!takeEarlyReply(channel, refusal, got)) {
                 return OpenResult::Failed;
-            }
-            if (refusal && refusal->code == 425) {
-                return OpenResult::TryPassive;  // "can't open data connection"
             }
             if (refusal) {
-                fail(FtpErrorKind::CommandRefused, refusal->joined(), refusal->code);
-                return OpenResult::Failed;
+                return refusedActive(*refusal);
+            }
+            if (got) {
+                continue;  // another may have come with it
             }
         }
         pollfd fds[3] = {{listener.get(), POLLIN, 0},
@@ -97,8 +97,7 @@ FtpSession::OpenResult FtpSession::awaitServerConnection(Fd& listener, DataChann
                          {channel.finalSeen ? -1 : m_control.get(), POLLIN, 0}};
         const int n = pollUntil(fds, 3, deadline);
         if (n < 0 || (fds[1].revents & POLLIN)) {
-            fatal(n < 0 ? FtpErrorKind::ConnectionClosed : FtpErrorKind::Aborted,
-                  n < 0 ? std::strerror(errno) : "aborted");
+            failedWait(n);
             return OpenResult::Failed;
         }
         if (n == 0) {
@@ -110,6 +109,21 @@ FtpSession::OpenResult FtpSession::awaitServerConnection(Fd& listener, DataChann
         }
     }
     return OpenResult::Ok;
+}
+
+// The server refused the command instead of connecting: 425 says it cannot reach us.
+FtpSession::OpenResult FtpSession::refusedActive(const FtpReply& refusal) {
+    if (refusal.code == 425) {
+        return OpenResult::TryPassive;
+    }
+    fail(FtpErrorKind::CommandRefused, refusal.joined(), refusal.code);
+    return OpenResult::Failed;
+}
+
+// A wait that poll() failed (n < 0) or abort() ended.
+bool FtpSession::failedWait(int pollResult) {
+    return pollResult < 0 ? fatal(FtpErrorKind::ConnectionClosed, std::strerror(errno))
+                          : fatal(FtpErrorKind::Aborted, "aborted");
 }
 
 FtpSession::OpenResult FtpSession::serverNeverConnected(Fd& listener, const DataChannel& channel) {
@@ -193,11 +207,11 @@ bool FtpSession::passivePort(std::optional<std::uint16_t>& port) {
 }
 
 // Takes a reply that came while a data connection is awaited or busy, when a whole one has
-// arrived: a 1xx may announce the size; a 2xx is kept for finishTransfer, since the rest of
-// the data may still be on its way; a 4xx/5xx is handed back in `refusal`. False on failure.
-bool FtpSession::takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& refusal) {
+// arrived (`got`): a 1xx may announce the size; a 2xx is kept for finishTransfer, since the
+// rest of the data may still be on its way; a 4xx/5xx is handed back in `refusal`. False on
+// failure.
+bool FtpSession::takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& refusal, bool& got) {
     FtpReply reply;
-    bool got = false;
     if (!takeReply(reply, got)) {
         return false;
     }
@@ -223,18 +237,19 @@ bool FtpSession::takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& r
 // chatters on the control connection. False with the error set otherwise.
 bool FtpSession::waitOnData(DataChannel& channel, short events, const char* what) {
     const Deadline deadline = deadlineAfter(m_timeouts.transfer);
-    bool controlReady = m_framer.hasPartial();
+    bool controlReady = false;
     while (true) {
-        if (controlReady && !channel.finalSeen) {
+        if (!channel.finalSeen && (controlReady || m_framer.hasPartial())) {
             std::optional<FtpReply> refusal;
-            if (!takeEarlyReply(channel, refusal)) {
+            bool got = false;
+            if (!takeEarlyReply(channel, refusal, got)) {
                 return false;
             }
             if (refusal) {
-                channel.socket.reset();
-                return fail(isDataRefusal(refusal->code) ? FtpErrorKind::TransferIncomplete
-                                                         : FtpErrorKind::CommandRefused,
-                            refusal->joined(), refusal->code);
+                return refusedTransfer(channel, *refusal);
+            }
+            if (got) {
+                continue;  // another may have come with it
             }
         }
         pollfd fds[3] = {{channel.socket.get(), events, 0},
@@ -242,8 +257,7 @@ bool FtpSession::waitOnData(DataChannel& channel, short events, const char* what
                          {channel.finalSeen ? -1 : m_control.get(), POLLIN, 0}};
         const int n = pollUntil(fds, 3, deadline);
         if (n < 0 || (fds[1].revents & POLLIN)) {
-            return fatal(n < 0 ? FtpErrorKind::ConnectionClosed : FtpErrorKind::Aborted,
-                         n < 0 ? std::strerror(errno) : "aborted");
+            return failedWait(n);
         }
         if (n == 0) {
             return fatal(FtpErrorKind::Timeout, std::string("timed out waiting for ") + what);
@@ -253,6 +267,14 @@ bool FtpSession::waitOnData(DataChannel& channel, short events, const char* what
         }
         controlReady = fds[2].revents != 0;
     }
+}
+
+// The server refused the transfer on the control connection while it was under way.
+bool FtpSession::refusedTransfer(DataChannel& channel, const FtpReply& refusal) {
+    channel.socket.reset();
+    return fail(isDataRefusal(refusal.code) ? FtpErrorKind::TransferIncomplete
+                                            : FtpErrorKind::CommandRefused,
+                refusal.joined(), refusal.code);
 }
 
 // After the data has moved: the server's final reply must confirm the whole transfer, and a

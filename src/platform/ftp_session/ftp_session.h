@@ -133,12 +133,15 @@ private:
     OpenResult openActive(const std::string& commandLine, DataChannel& channel);
     Fd listenBesideControl() const;
     OpenResult awaitServerConnection(Fd& listener, DataChannel& channel);
+    OpenResult refusedActive(const FtpReply& refusal);
+    bool failedWait(int pollResult);
     OpenResult serverNeverConnected(Fd& listener, const DataChannel& channel);
     void acceptFromServer(const Fd& listener, DataChannel& channel);
     bool openPassive(const std::string& commandLine, DataChannel& channel);
     bool passivePort(std::optional<std::uint16_t>& port);
-    bool takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& refusal);
+    bool takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& refusal, bool& got);
     bool waitOnData(DataChannel& channel, short events, const char* what);
+    bool refusedTransfer(DataChannel& channel, const FtpReply& refusal);
     bool finishTransfer(DataChannel& channel, std::uint64_t moved, bool checkSize);
 
     // ftp_transfers.cpp
