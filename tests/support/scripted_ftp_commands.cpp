@@ -320,7 +320,7 @@ bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string
     const std::size_t count = cut ? content.size() / 2 : content.size();
     if (m_config.has(Fault::StallMidTransfer)) {
         sendData(data, content.substr(0, count));
-        waitForHangUp(client.control, data);  // silent, both connections open
+        stallUntilHangUp(client.control, data);  // silent, both connections open
         return false;
     }
     if (!m_config.has(Fault::SlowTransfer)) {
@@ -354,7 +354,7 @@ bool ScriptedFtpServer::onStor(Client& client, const std::string& argument) {
 
 bool ScriptedFtpServer::onQuit(Client& client, const std::string&) {
     if (m_config.has(Fault::QuitUnanswered)) {
-        waitForHangUp(client.control, -1);
+        stallUntilHangUp(client.control, -1);
         return false;
     }
     sendReply(client, "221 Bye.");

@@ -84,12 +84,30 @@ void ScriptedFtpServer::serveClient(int control) {
     if (client.passiveListener >= 0) {
         ::close(client.passiveListener);
     }
+    countEvent(m_endedSessions);
+}
+
+void ScriptedFtpServer::countEvent(std::size_t& counter) {
+    std::lock_guard lock(m_mutex);
+    ++counter;
+    m_counted.notify_all();
+}
+
+bool ScriptedFtpServer::waitForEndedSessions(std::size_t count,
+                                             std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_mutex);
+    return m_counted.wait_for(lock, limit, [&] { return m_endedSessions >= count; });
+}
+
+bool ScriptedFtpServer::waitForStalls(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_mutex);
+    return m_counted.wait_for(lock, limit, [&] { return m_stalls >= count; });
 }
 
 // The greeting, or one of the faults that break it. False when the session ends here.
 bool ScriptedFtpServer::serveGreeting(Client& client) {
     if (m_config.has(HostileFault::NoGreeting)) {
-        waitForHangUp(client.control, -1);
+        stallUntilHangUp(client.control, -1);
         return false;
     }
     if (m_config.has(HostileFault::HugeReplyLine)) {
@@ -136,7 +154,7 @@ bool ScriptedFtpServer::readCommand(Client& client, std::string& line) {
 bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
     const std::string verb = verbOf(line);
     if (m_config.has(HostileFault::StallOnCommand) && verb == m_config.stallCommand) {
-        waitForHangUp(client.control, -1);
+        stallUntilHangUp(client.control, -1);
         return false;
     }
     if (const auto reply = m_config.replies.find(verb); reply != m_config.replies.end()) {
@@ -167,6 +185,12 @@ bool ScriptedFtpServer::sendReply(Client& client, const std::string& text) {
 
 bool ScriptedFtpServer::sendData(int data, const std::string& bytes) {
     return sendAll(data, bytes, m_stopPipe[0]);
+}
+
+// A stall of the faults': counted, then silent until the client hangs up.
+void ScriptedFtpServer::stallUntilHangUp(int control, int data) {
+    countEvent(m_stalls);
+    waitForHangUp(control, data);
 }
 
 // Until the peer closes the control (or data) connection or the server stops; what the

@@ -11,6 +11,8 @@
 // The destructor stops it promptly, whatever state it is in.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -82,6 +84,12 @@ public:
     const ServedTree& tree() const { return m_tree; }
     // Content of the file at `path` (relative to "/"), empty when there is none.
     std::string stored(const std::string& path) const;
+    // Waits until `count` client sessions have ended (the client hung up, or the server
+    // ended the session), at most `limit`. True when they have.
+    bool waitForEndedSessions(std::size_t count, std::chrono::milliseconds limit) const;
+    // Waits until the server has fallen silent `count` times as its faults ask (a stalled
+    // command or transfer, a greeting or QUIT answer that never comes), at most `limit`.
+    bool waitForStalls(std::size_t count, std::chrono::milliseconds limit) const;
 
 private:
     struct Client;
@@ -99,6 +107,8 @@ private:
     int connectBack(Client& client);
     bool waitReadable(int fd, int timeoutMs);
     void waitForHangUp(int control, int data);
+    void stallUntilHangUp(int control, int data);
+    void countEvent(std::size_t& counter);
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
     bool onUser(Client& client, const std::string& argument);
@@ -137,9 +147,12 @@ private:
     int m_stopPipe[2] = {-1, -1};
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
-    mutable std::mutex m_mutex;  // guards m_commands and m_clients
+    mutable std::mutex m_mutex;  // guards m_commands, m_clients and the counts below
+    mutable std::condition_variable m_counted;
     std::vector<std::string> m_commands;
     std::vector<std::thread> m_clients;
+    std::size_t m_endedSessions = 0;
+    std::size_t m_stalls = 0;
     std::thread m_thread;
 };
 
