@@ -52,10 +52,14 @@ TrackedSocket& TrackedSocket::operator=(TrackedSocket&& other) noexcept {
 }
 
 void TrackedSocket::reset() {
+    release().reset();
+}
+
+Fd TrackedSocket::release() {
     if (m_fd.valid() && m_signal != nullptr) {
         m_signal->untrack(m_fd.get());
     }
-    m_fd.reset();
+    return std::move(m_fd);
 }
 
 }  // namespace lumaro::ftp_session

@@ -53,6 +53,8 @@ public:
     int get() const { return m_fd.get(); }
     bool valid() const { return m_fd.valid(); }
     void reset();
+    // Hands the socket over, no longer known to the signal.
+    Fd release();
 
 private:
     AbortSignal* m_signal = nullptr;

@@ -79,17 +79,13 @@ FtpSession::OpenResult FtpSession::awaitServerConnection(Fd& listener, DataChann
     const Deadline deadline = deadlineAfter(m_timeouts.dataConnect);
     bool controlReady = false;
     while (!channel.socket.valid()) {
-        if (!channel.finalSeen && (controlReady || m_framer.hasPartial())) {
+        if (controlReady || m_framer.hasPartial()) {
             std::optional<FtpReply> refusal;
-            bool got = false;
-            if (!takeEarlyReply(channel, refusal, got)) {
+            if (!takeEarlyReplies(channel, refusal)) {
                 return OpenResult::Failed;
             }
             if (refusal) {
                 return refusedActive(*refusal);
-            }
-            if (got) {
-                continue;  // another may have come with it
             }
         }
         pollfd fds[3] = {{listener.get(), POLLIN, 0},
@@ -206,27 +202,30 @@ bool FtpSession::passivePort(std::optional<std::uint16_t>& port) {
     return port || fail(FtpErrorKind::ReplyMalformed, "bad PASV reply: " + reply.joined());
 }
 
-// Takes a reply that came while a data connection is awaited or busy, when a whole one has
-// arrived (`got`): a 1xx may announce the size; a 2xx is kept for finishTransfer, since the
-// rest of the data may still be on its way; a 4xx/5xx is handed back in `refusal`. False on
-// failure.
-bool FtpSession::takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& refusal, bool& got) {
+// Takes every whole reply that has come while a data connection is awaited or busy, up to
+// the final one: a 1xx may announce the size; a 2xx is kept for finishTransfer, since the
+// rest of the data may still be on its way; a 4xx/5xx is handed back in `refusal`. Never
+// waits. False on failure.
+bool FtpSession::takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>& refusal) {
     FtpReply reply;
-    if (!takeReply(reply, got)) {
-        return false;
-    }
-    if (!got) {
-        return true;
-    }
-    if (reply.isPreliminary()) {
-        if (!channel.announcedSize) {
-            channel.announcedSize = parseAnnouncedSize(reply.lastText());
+    bool got = true;
+    while (got && !channel.finalSeen && !refusal) {
+        if (!takeReply(reply, got)) {
+            return false;
         }
-    } else if (reply.code / 100 == 2) {
-        channel.finalSeen = true;
-        m_pushedBack = std::move(reply);
-    } else {
-        refusal = std::move(reply);
+        if (!got) {
+            return true;
+        }
+        if (reply.isPreliminary()) {
+            if (!channel.announcedSize) {
+                channel.announcedSize = parseAnnouncedSize(reply.lastText());
+            }
+        } else if (reply.code / 100 == 2) {
+            channel.finalSeen = true;
+            m_pushedBack = std::move(reply);
+        } else {
+            refusal = std::move(reply);
+        }
     }
     return true;
 }
@@ -239,17 +238,13 @@ bool FtpSession::waitOnData(DataChannel& channel, short events, const char* what
     const Deadline deadline = deadlineAfter(m_timeouts.transfer);
     bool controlReady = false;
     while (true) {
-        if (!channel.finalSeen && (controlReady || m_framer.hasPartial())) {
+        if (controlReady || m_framer.hasPartial()) {
             std::optional<FtpReply> refusal;
-            bool got = false;
-            if (!takeEarlyReply(channel, refusal, got)) {
+            if (!takeEarlyReplies(channel, refusal)) {
                 return false;
             }
             if (refusal) {
                 return refusedTransfer(channel, *refusal);
-            }
-            if (got) {
-                continue;  // another may have come with it
             }
         }
         pollfd fds[3] = {{channel.socket.get(), events, 0},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ftp_session/lingering_close.h"
 #include "platform/ftp_session/name_lookup.h"
 
 namespace lumaro::ftp_session {
@@ -171,12 +172,10 @@ bool FtpSession::negotiate() {
 
 void FtpSession::close() {
     const FtpError kept = m_error;
-    if (m_control.valid() && !m_abort.triggered() && !m_framer.hasPartial()) {
-        // A polite QUIT, but nothing depends on its answer: never wait long for it.
-        FtpReply reply;
-        if (sendLine("QUIT")) {
-            readReply(reply, std::min(m_timeouts.reply, kQuitReplyWait));
-        }
+    if (m_control.valid() && !m_abort.triggered() && !m_framer.hasPartial() && sendLine("QUIT")) {
+        // A polite QUIT. Nothing depends on its answer, so no caller waits for it: a helper
+        // thread keeps the connection until the answer comes, kQuitReplyWait at most.
+        lingerThenClose(m_control.release(), std::min(m_timeouts.reply, kQuitReplyWait));
     }
     m_control.reset();
     m_error = kept;

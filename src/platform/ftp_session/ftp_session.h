@@ -47,8 +47,8 @@ public:
     // connection first. abort() ends it at any step, the name lookup included.
     bool connect(const std::string& host, std::uint16_t port, const std::string& user,
                  const std::string& password);
-    // Sends QUIT, waits for its answer at most kQuitReplyWait, and closes. Safe when not
-    // connected; keeps lastError() as it was.
+    // Sends QUIT and returns at once; the connection closes when the server has answered,
+    // kQuitReplyWait later at most. Safe when not connected; keeps lastError() as it was.
     void close();
     bool isOpen() const { return m_control.valid(); }
 
@@ -139,7 +139,7 @@ private:
     void acceptFromServer(const Fd& listener, DataChannel& channel);
     bool openPassive(const std::string& commandLine, DataChannel& channel);
     bool passivePort(std::optional<std::uint16_t>& port);
-    bool takeEarlyReply(DataChannel& channel, std::optional<FtpReply>& refusal, bool& got);
+    bool takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>& refusal);
     bool waitOnData(DataChannel& channel, short events, const char* what);
     bool refusedTransfer(DataChannel& channel, const FtpReply& refusal);
     bool finishTransfer(DataChannel& channel, std::uint64_t moved, bool checkSize);
@@ -150,6 +150,8 @@ private:
     ssize_t receiveData(DataChannel& channel, char* buffer, std::size_t size, const char* what);
     bool dataBroke(DataChannel& channel, int error);
     bool receiveListing(DataChannel& channel, bool mlsd, std::vector<RemoteEntry>& entries);
+    void addListEntry(std::string_view line, bool mlsd, std::vector<RemoteEntry>& entries);
+    const char* listingBoundPassed(std::size_t entryCount) const;
     bool stopListing(DataChannel& channel, const std::string& why);
     bool receiveFile(DataChannel& channel, int fd, std::uint64_t& received);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);

@@ -125,38 +125,40 @@ bool FtpSession::receiveListing(DataChannel& channel, bool mlsd,
     const std::size_t before = entries.size();
     LineSplitter lines(kMaxListLine);
     std::unique_ptr<char[]> buffer(new char[kListReadChunk]);
-    auto take = [&](std::string_view line) {
-        std::optional<RemoteEntry> entry = mlsd ? parseMlsdLine(line) : parseListLine(line);
-        if (entry) {
-            entry->name = m_names.fromWire(entry->name);
-            entries.push_back(std::move(*entry));
-        }
-    };
     std::string_view line;
     while (true) {
         const ssize_t n = receiveData(channel, buffer.get(), kListReadChunk, "listing data");
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            if (lines.finish(line)) {
-                take(line);  // the last line had no line end
+        if (n <= 0) {
+            if (n == 0 && lines.finish(line)) {
+                addListEntry(line, mlsd, entries);  // the last line had no line end
             }
-            return true;
+            return n == 0;
         }
-        const std::uint64_t total = m_bytes.fetch_add(n, std::memory_order_relaxed) + n;
-        if (total > m_listingLimits.bytes) {
-            return stopListing(channel, "a listing over " + std::to_string(total) + " bytes");
-        }
+        m_bytes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
         lines.feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
         while (lines.next(line)) {
-            take(line);
+            addListEntry(line, mlsd, entries);
         }
-        if (entries.size() - before > m_listingLimits.entries) {
-            return stopListing(
-                channel, "a listing over " + std::to_string(m_listingLimits.entries) + " entries");
+        if (const char* bound = listingBoundPassed(entries.size() - before)) {
+            return stopListing(channel, std::string("a listing over the bound of its ") + bound);
         }
     }
+}
+
+void FtpSession::addListEntry(std::string_view line, bool mlsd, std::vector<RemoteEntry>& entries) {
+    std::optional<RemoteEntry> entry = mlsd ? parseMlsdLine(line) : parseListLine(line);
+    if (entry) {
+        entry->name = m_names.fromWire(entry->name);
+        entries.push_back(std::move(*entry));
+    }
+}
+
+// "entries" or "bytes" when the listing so far has passed that bound; null within them.
+const char* FtpSession::listingBoundPassed(std::size_t entryCount) const {
+    if (entryCount > m_listingLimits.entries) {
+        return "entries";
+    }
+    return bytesTransferred() > m_listingLimits.bytes ? "bytes" : nullptr;
 }
 
 // Ends a listing that grew past its bounds: the data connection is closed, the server's final
