@@ -66,9 +66,9 @@ TEST(FtpClientFaults, FailedDownloadsLeaveTheLocalDiskAsItWas) {
     }
 }
 
-// A server that never answers QUIT holds disconnect() for kQuitReplyWait at most, even
-// with a reply timeout of ten minutes.
-TEST(FtpClientFaults, AnUnansweredQuitHoldsDisconnectOnlyBriefly) {
+// A server that never answers QUIT cannot hold disconnect(), even with a reply timeout of
+// ten minutes: QUIT is said, and the connection goes kQuitReplyWait later at most.
+TEST(FtpClientFaults, AnUnansweredQuitHoldsNothingUp) {
     test::ScriptedServerConfig config;
     config.faults = {HostileFault::QuitUnanswered};
     test::ScriptedFtpServer server(config);
@@ -76,10 +76,11 @@ TEST(FtpClientFaults, AnUnansweredQuitHoldsDisconnectOnlyBriefly) {
     ASSERT_TRUE(client.connect("127.0.0.1", "u", "p", server.port()));
     const auto start = std::chrono::steady_clock::now();
     client.disconnect();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, ftp_session::kQuitReplyWait + kGenerous);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
     EXPECT_FALSE(client.isConnected());
+    ASSERT_TRUE(server.waitForStalls(1, kGenerous));  // the server has read QUIT
     EXPECT_EQ(server.verbs().back(), "QUIT");
-    EXPECT_TRUE(server.waitForEndedSessions(1, kGenerous));
+    EXPECT_TRUE(server.waitForEndedSessions(1, ftp_session::kQuitReplyWait + kGenerous));
 }
 
 }  // namespace

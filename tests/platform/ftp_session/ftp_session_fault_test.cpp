@@ -191,20 +191,22 @@ TEST(Silence, AStallInTheMiddleOfARetrieveTimesOut) {
     }
 }
 
-// QUIT is said, but close() waits for its answer no longer than kQuitReplyWait, even when
-// the reply timeout is ten minutes; the reason of an earlier failure is kept.
-TEST(Disconnect, AnUnansweredQuitHoldsCloseOnlyBriefly) {
+// close() says QUIT and returns without waiting for the answer, even when the reply timeout
+// is ten minutes; the connection goes kQuitReplyWait later at most, and the reason of an
+// earlier failure is kept.
+TEST(Disconnect, AnUnansweredQuitHoldsNothingUp) {
     ScriptedFtpServer server(serving({HostileFault::QuitUnanswered}));
     FtpSession session(longExcept(&FtpTimeouts::connect, 5000ms));
     ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
     EXPECT_FALSE(session.deleteFile("missing.txt"));
     const Clock::time_point start = Clock::now();
     session.close();
-    EXPECT_LT(Clock::now() - start, kQuitReplyWait + kGenerous);
+    EXPECT_LT(Clock::now() - start, kGenerous);
     EXPECT_FALSE(session.isOpen());
-    EXPECT_EQ(server.verbs().back(), "QUIT");
     EXPECT_EQ(session.lastError().kind, FtpErrorKind::CommandRefused);
-    EXPECT_TRUE(server.waitForEndedSessions(1, kGenerous));
+    ASSERT_TRUE(server.waitForStalls(1, kGenerous));  // the server has read QUIT
+    EXPECT_EQ(server.verbs().back(), "QUIT");
+    EXPECT_TRUE(server.waitForEndedSessions(1, kQuitReplyWait + kGenerous));
 }
 
 // In active mode the server reports the transfer done (150 and 226) without ever
