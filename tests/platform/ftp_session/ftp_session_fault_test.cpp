@@ -4,14 +4,15 @@
 // of hanging it (see Watchdog). Time is never measured against a tight bound.
 
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <ctime>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -240,35 +241,109 @@ TEST(ActiveMode, AFinalReplyBeforeTheDataConnectionFailsWithoutSpinning) {
     }
 }
 
+// A pipe whose writing end blocks once it is full, and it is full from the start.
+struct FullPipe {
+    int fds[2] = {-1, -1};
+    FullPipe() {
+        if (::pipe2(fds, O_NONBLOCK) != 0) {
+            return;
+        }
+        const std::string filler(4096, 'x');
+        while (::write(fds[1], filler.data(), filler.size()) > 0) {
+        }
+        ::fcntl(fds[1], F_SETFL, 0);  // blocking from now on
+    }
+    ~FullPipe() {
+        closeReadingEnd();
+        ::close(fds[1]);
+    }
+    // Ends a write that blocks on the pipe (with EPIPE).
+    void closeReadingEnd() {
+        if (fds[0] >= 0) {
+            ::close(fds[0]);
+            fds[0] = -1;
+        }
+    }
+};
+
+// Where a thread of this process sleeps in the kernel ("anon_pipe_write"), as /proc tells;
+// "0" while it runs, or always when the kernel does not say.
+std::string sleepingIn(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/wchan");
+    std::string where;
+    std::getline(in, where);
+    return where;
+}
+
+// Waits until `thread` sleeps in a kernel function whose name holds `where`, at most `limit`.
+bool waitUntilSleepingIn(pid_t thread, const std::string& where, Clock::duration limit) {
+    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+        if (sleepingIn(thread).find(where) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// True when the kernel tells where a sleeping thread sleeps (asked of one that waits here).
+bool kernelTellsWhereThreadsSleep() {
+    std::atomic<pid_t> id{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread sleeper([&] {
+        id = ::gettid();
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return done; });
+    });
+    while (id == 0) {
+        std::this_thread::yield();
+    }
+    std::string where;
+    for (const auto end = Clock::now() + kGenerous; Clock::now() < end && where.empty();) {
+        where = sleepingIn(id) == "0" ? "" : sleepingIn(id);
+        std::this_thread::sleep_for(1ms);
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    wake.notify_all();
+    sleeper.join();
+    return !where.empty();
+}
+
 // abort() shuts the sockets down itself: the server sees both connections go at once, even
-// while the session's own thread is stuck elsewhere (here writing into a full pipe).
+// while the session's own thread is stuck elsewhere, here writing into a full pipe.
 TEST(Abort, TheServerSeesTheConnectionsGoAtOnce) {
+    if (!kernelTellsWhereThreadsSleep()) {
+        GTEST_SKIP() << "this kernel does not tell where a thread sleeps";
+    }
     std::signal(SIGPIPE, SIG_IGN);  // the stuck write ends with EPIPE, not the test
-    ScriptedServerConfig config = serving({HostileFault::StallMidTransfer});
-    const int pipeBytes = 64 * 1024;
-    config.files = {{"b.bin", test::patternBytes(4 * pipeBytes, 3)}};  // half: twice the pipe
-    ScriptedFtpServer server(config);
+    ScriptedFtpServer server(serving({HostileFault::StallMidTransfer}));
     FtpSession session(longExcept(&FtpTimeouts::connect, 5000ms));
     ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    ASSERT_EQ(::fcntl(pipeFds[1], F_SETPIPE_SZ, pipeBytes), pipeBytes);
+    FullPipe pipe;
+    std::atomic<pid_t> workerId{0};
     bool ok = true;
-    std::thread worker([&] { ok = session.retrieve("b.bin", pipeFds[1]); });
-    // Once the server has sent its half and the pipe is full, the worker is stuck in write():
-    // what it holds cannot all fit, and it watches nothing else until the write ends.
-    ASSERT_TRUE(server.waitForStalls(1, kGenerous));
-    int queued = 0;
-    for (auto limit = Clock::now() + kGenerous; queued < pipeBytes && Clock::now() < limit;) {
-        std::this_thread::sleep_for(5ms);
-        ::ioctl(pipeFds[0], FIONREAD, &queued);
+    std::thread worker([&] {
+        workerId = ::gettid();
+        ok = session.retrieve("b.bin", pipe.fds[1]);
+    });
+    const bool stalled = server.waitForStalls(1, kGenerous);
+    while (workerId == 0) {
+        std::this_thread::yield();
     }
-    ASSERT_EQ(queued, pipeBytes);
+    // Only once the worker is stuck in the pipe does the abort show what it does itself.
+    const bool stuck = waitUntilSleepingIn(workerId, "pipe_write", kGenerous);
     session.abort();
-    EXPECT_TRUE(server.waitForEndedSessions(1, kGenerous));
-    ::close(pipeFds[0]);  // lets the worker's write fail
+    const bool sawTheEnd = server.waitForEndedSessions(1, kGenerous);
+    pipe.closeReadingEnd();
     worker.join();
-    ::close(pipeFds[1]);
+    EXPECT_TRUE(stalled);
+    EXPECT_TRUE(stuck);
+    EXPECT_TRUE(sawTheEnd);
     EXPECT_FALSE(ok);
     EXPECT_EQ(session.lastError().kind, FtpErrorKind::Aborted);
 }
