@@ -42,13 +42,15 @@ std::string listingText(const std::vector<ServedTree::Entry>& entries, bool mlsd
     return text;
 }
 
-// Everything the client sends on `data` until it closes it.
-std::string receiveAll(int data) {
+// Everything the client sends on `data` until it closes it, falls silent for kWaitMs, or
+// `stopFd` becomes readable.
+std::string receiveAll(int data, int stopFd) {
     std::string content;
     while (true) {
-        pollfd p = {data, POLLIN, 0};
+        pollfd fds[2] = {{data, POLLIN, 0}, {stopFd, POLLIN, 0}};
         char chunk[65536];
-        const ssize_t n = ::poll(&p, 1, kWaitMs) > 0 ? ::recv(data, chunk, sizeof chunk, 0) : 0;
+        const bool readable = ::poll(fds, 2, kWaitMs) > 0 && !(fds[1].revents & POLLIN);
+        const ssize_t n = readable ? ::recv(data, chunk, sizeof chunk, 0) : 0;
         if (n <= 0) {
             return content;
         }
@@ -346,7 +348,7 @@ bool ScriptedFtpServer::onStor(Client& client, const std::string& argument) {
         return sendReply(client, "425 Can't open data connection.");
     }
     const bool replied = sendReply(client, "150 Ok to send data.");
-    std::string content = replied ? receiveAll(data) : std::string();
+    std::string content = replied ? receiveAll(data, m_stopPipe[0]) : std::string();
     ::close(data);
     m_tree.putFile(path, std::move(content));
     return replied && sendReply(client, "226 Transfer complete.");

@@ -13,7 +13,7 @@ namespace lumaro::ftp_session {
 struct FtpTimeouts {
     std::chrono::milliseconds connect{20000};      // name lookup and TCP connect, together
     std::chrono::milliseconds reply{20000};        // silence while waiting for a reply
-    std::chrono::milliseconds dataConnect{10000};  // active mode: wait for the server to connect
+    std::chrono::milliseconds dataConnect{10000};  // opening a data connection, either way
     std::chrono::milliseconds transfer{20000};     // silence on a data connection
 };
 
