@@ -1,6 +1,5 @@
 #include "platform/ftp_session/file_sender.h"
 
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,20 +9,10 @@
 
 namespace lumaro::ftp_session {
 
+FileSender::FileSender(int fd) : m_fd(fd), m_buffer(new char[kTransferBuffer]) {}
+
 ssize_t FileSender::step(int socket) {
     m_localFailure = false;
-    if (!m_copying) {
-        const ssize_t n = ::sendfile(socket, m_fd, nullptr, kTransferBuffer * 4);
-        if (n >= 0 || (errno != EINVAL && errno != ENOSYS)) {
-            return n;
-        }
-        m_copying = true;  // not a file sendfile can read: copy from now on
-        m_buffer.reset(new char[kTransferBuffer]);
-    }
-    return copyStep(socket);
-}
-
-ssize_t FileSender::copyStep(int socket) {
     if (m_offset == m_pending) {
         const ssize_t got = refill();
         if (got <= 0) {

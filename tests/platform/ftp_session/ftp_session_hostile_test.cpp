@@ -278,8 +278,8 @@ TEST(HostileServer, AbortFromAnotherThreadEndsAStall) {
     EXPECT_EQ(session.lastError().kind, FtpErrorKind::Aborted);
 }
 
-// A source that sendfile cannot read (a pipe here) is copied through a buffer instead, and
-// every byte still arrives; a plain file goes the fast way. Both end on the server's 226.
+// A pipe and a plain file, several buffers long: every byte arrives, and both end on the
+// server's 226.
 TEST(StoreSources, PipesAndFilesArriveWhole) {
     ScriptedFtpServer server(config(HostileFault::None));
     FtpSession session(shortTimeouts());
