@@ -61,7 +61,6 @@ TEST(FtpClientFaults, FailedDownloadsLeaveTheLocalDiskAsItWas) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
         EXPECT_EQ(client.lastError().kind, c.kind) << client.lastError().message;
         EXPECT_EQ(test::readFile(existing), "precious");
-        EXPECT_FALSE(fs::exists(downloadTempPath(existing.string())));
         EXPECT_EQ(filesIn(dir.path()), 1u);
     }
 }

@@ -250,8 +250,13 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
     if (data < 0) {
         return sendReply(client, "425 Can't open data connection.");
     }
-    const std::string text =
-        listingText(m_tree.children(path), mlsd, m_config.has(Fault::ControlCharsInList));
+    std::string text;
+    for (const std::string& line : m_config.listingLines) {
+        text += line + "\r\n";
+    }
+    if (m_config.listingLines.empty()) {
+        text = listingText(m_tree.children(path), mlsd, m_config.has(Fault::ControlCharsInList));
+    }
     if (m_config.has(Fault::PreliminaryAndFinalTogether)) {
         sendData(data, text);
         ::close(data);

@@ -62,6 +62,9 @@ struct ScriptedServerConfig {
     // Verb → the whole reply sent instead of the command's own ("550 No."; lines of a
     // multi-line reply joined by CR LF). The command is not carried out.
     std::map<std::string, std::string> replies;
+    // When not empty, LIST and MLSD of any directory send these lines (each ended by CR LF)
+    // instead of the served tree's listing: names no tree could hold, as a hostile server sends.
+    std::vector<std::string> listingLines;
     bool utf8 = false;  // FEAT lists UTF8 and OPTS UTF8 ON is accepted
     bool mlsd = false;  // FEAT lists MLST and MLSD is served
 
