@@ -263,6 +263,11 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
         return sendReply(client, preliminary + "\r\n226 Directory send OK.");
     }
     const bool replied = sendReply(client, preliminary);
+    if (m_config.has(Fault::DropMidListing)) {
+        sendData(data, text.substr(0, text.size() / 2));
+        ::close(data);
+        return false;  // the control connection goes down with the data
+    }
     const bool sent = replied && sendData(data, text);
     ::close(data);  // a client that closed it early hears 426, as from a real server
     return replied && sendReply(client, sent ? "226 Directory send OK."

@@ -49,6 +49,7 @@ enum class HostileFault {
     FinalBeforeDataConnection,    // active RETR/LIST: 150 and 226 at once, never connects
     CloseAfterFinal,              // with the one above: the control connection closes next
     ChatterAfterFinal,            // with the one above: reply lines keep coming, unasked
+    DropMidListing,               // LIST/MLSD: half the listing, then both connections close
 };
 
 struct ScriptedServerConfig {
