@@ -654,7 +654,11 @@ bool FtpSession::beginTransfer(std::string_view verb, std::string_view remotePat
     return openData(std::string(verb) + " " + *wire, channel);
 }
 
-bool FtpSession::retrieve(std::string_view remotePath, int fd) {
+bool FtpSession::retrieve(std::string_view remotePath, int fd,
+                          std::atomic<std::uint64_t>* receivedSoFar) {
+    if (receivedSoFar != nullptr) {
+        receivedSoFar->store(0, std::memory_order_relaxed);
+    }
     DataChannel channel;
     if (!beginTransfer("RETR", remotePath, channel)) {
         return false;
@@ -679,6 +683,9 @@ bool FtpSession::retrieve(std::string_view remotePath, int fd) {
             }
             received += static_cast<std::uint64_t>(n);
             m_bytes.store(received, std::memory_order_relaxed);
+            if (receivedSoFar != nullptr) {
+                receivedSoFar->store(received, std::memory_order_relaxed);
+            }
             continue;
         }
         if (n == 0) {

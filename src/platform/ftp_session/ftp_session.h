@@ -52,8 +52,10 @@ public:
     // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST;
     // appends the entries to `entries`.
     bool list(std::string_view directory, std::vector<RemoteEntry>& entries);
-    // Streams the remote file into the open descriptor `fd`.
-    bool retrieve(std::string_view remotePath, int fd);
+    // Streams the remote file into the open descriptor `fd`. When `received` is given, it
+    // follows the bytes written so far (set to 0 first), for readers on other threads.
+    bool retrieve(std::string_view remotePath, int fd,
+                  std::atomic<std::uint64_t>* received = nullptr);
     // Streams the open descriptor `fd`, from its current offset to its end, into the remote file.
     bool store(int fd, std::string_view remotePath);
 
