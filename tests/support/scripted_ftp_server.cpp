@@ -64,13 +64,69 @@ ScriptedFtpServer::ScriptedFtpServer(ScriptedServerConfig config) : m_config(std
     m_thread = std::thread([this] { run(); });
 }
 
+// The data connection state of one client.
+struct ScriptedFtpServer::Client {
+    int control = -1;
+    int passiveListener = -1;
+    std::string activeHost;
+    std::uint16_t activePort = 0;
+};
+
 ScriptedFtpServer::~ScriptedFtpServer() {
-    m_stop = true;
-    [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], "x", 1);
-    m_thread.join();
-    ::close(m_listener);
+    stopServing();
     ::close(m_stopPipe[0]);
     ::close(m_stopPipe[1]);
+}
+
+void ScriptedFtpServer::stopServing() {
+    if (m_stopped.exchange(true)) {
+        return;
+    }
+    m_stop = true;
+    [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], "x", 1);  // stays readable: wakes all
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdChanged.notify_all();
+    }
+    m_thread.join();
+    std::vector<std::thread> clients;
+    {
+        std::lock_guard lock(m_mutex);
+        clients.swap(m_clientThreads);
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    ::close(m_listener);
+}
+
+bool ScriptedFtpServer::waitUntilHeld(int timeoutMs) {
+    std::unique_lock lock(m_holdMutex);
+    return m_holdChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_held; });
+}
+
+void ScriptedFtpServer::release() {
+    std::lock_guard lock(m_holdMutex);
+    m_released = true;
+    m_holdChanged.notify_all();
+}
+
+// True for the command that the configuration holds: counts the commands with its verb.
+bool ScriptedFtpServer::isHeldOccurrence(const std::string& verb) {
+    if (m_config.holdVerb.empty() || verb != m_config.holdVerb) {
+        return false;
+    }
+    std::lock_guard lock(m_holdMutex);
+    return ++m_holdSeen == m_config.holdOccurrence;
+}
+
+// Waits here until release() or the server stops.
+void ScriptedFtpServer::holdHere() {
+    std::unique_lock lock(m_holdMutex);
+    m_held = true;
+    m_holdChanged.notify_all();
+    m_holdChanged.wait(lock, [this] { return m_released || m_stop.load(); });
 }
 
 std::vector<std::string> ScriptedFtpServer::commands() const {
@@ -108,13 +164,22 @@ void ScriptedFtpServer::run() {
         if (control < 0) {
             continue;
         }
-        serveClient(control);
-        ::close(control);
-        if (m_passiveListener >= 0) {
-            ::close(m_passiveListener);
-            m_passiveListener = -1;
+        if (m_config.concurrentClients) {
+            std::lock_guard lock(m_mutex);
+            m_clientThreads.emplace_back([this, control] { serve(control); });
+        } else {
+            serve(control);
         }
-        m_activePort = 0;
+    }
+}
+
+void ScriptedFtpServer::serve(int control) {
+    Client client;
+    client.control = control;
+    serveClient(client);
+    ::close(control);
+    if (client.passiveListener >= 0) {
+        ::close(client.passiveListener);
     }
 }
 
@@ -152,17 +217,17 @@ bool ScriptedFtpServer::sendReply(int control, const std::string& text) {
 }
 
 // The data connection for the next transfer, or -1 (the caller answers 425).
-int ScriptedFtpServer::openData(int control) {
-    if (m_passiveListener >= 0) {
-        int listener = m_passiveListener;
-        m_passiveListener = -1;
+int ScriptedFtpServer::openData(Client& client) {
+    if (client.passiveListener >= 0) {
+        int listener = client.passiveListener;
+        client.passiveListener = -1;
         int fd = waitReadable(listener, kWaitMs)
                      ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)
                      : -1;
         ::close(listener);
         return fd;
     }
-    if (m_activePort == 0) {
+    if (client.activePort == 0) {
         return -1;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -175,9 +240,9 @@ int ScriptedFtpServer::openData(int control) {
     }
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(m_activePort);
-    ::inet_pton(AF_INET, m_activeHost.c_str(), &to.sin_addr);
-    m_activePort = 0;
+    to.sin_port = htons(client.activePort);
+    ::inet_pton(AF_INET, client.activeHost.c_str(), &to.sin_addr);
+    client.activePort = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
         ::close(fd);
         return -1;
@@ -194,7 +259,8 @@ int ScriptedFtpServer::openData(int control) {
     return fd;
 }
 
-void ScriptedFtpServer::serveClient(int control) {
+void ScriptedFtpServer::serveClient(Client& client) {
+    const int control = client.control;
     const HostileFault fault = m_config.fault;
     if (fault == HostileFault::HugeReplyLine) {
         sendReply(control, "220 " + std::string(1 << 20, 'x'));
@@ -236,6 +302,10 @@ void ScriptedFtpServer::serveClient(int control) {
         }
         const std::string verb = verbOf(line);
         const std::string arg = argumentOf(line);
+        const bool held = isHeldOccurrence(verb);
+        if (held && !m_config.holdMidTransfer) {
+            holdHere();
+        }
         if (fault == HostileFault::StallOnCommand && verb == m_config.stallCommand) {
             while (waitReadable(control, -1)) {
                 char chunk[256];
@@ -277,14 +347,14 @@ void ScriptedFtpServer::serveClient(int control) {
             unsigned port = 0;
             if (verb == "PORT" && std::sscanf(arg.c_str(), "%u,%u,%u,%u,%u,%u", &h[0], &h[1], &h[2],
                                               &h[3], &h[4], &h[5]) == 6) {
-                m_activeHost = std::to_string(h[0]) + "." + std::to_string(h[1]) + "." +
-                               std::to_string(h[2]) + "." + std::to_string(h[3]);
-                m_activePort = static_cast<std::uint16_t>(h[4] * 256 + h[5]);
+                client.activeHost = std::to_string(h[0]) + "." + std::to_string(h[1]) + "." +
+                                    std::to_string(h[2]) + "." + std::to_string(h[3]);
+                client.activePort = static_cast<std::uint16_t>(h[4] * 256 + h[5]);
                 ok = sendReply(control, "200 PORT okay.");
             } else if (verb == "EPRT" &&
                        std::sscanf(arg.c_str(), "|1|%63[^|]|%u|", host, &port) == 2) {
-                m_activeHost = host;
-                m_activePort = static_cast<std::uint16_t>(port);
+                client.activeHost = host;
+                client.activePort = static_cast<std::uint16_t>(port);
                 ok = sendReply(control, "200 EPRT okay.");
             } else {
                 ok = sendReply(control, "501 Bad address.");
@@ -294,11 +364,11 @@ void ScriptedFtpServer::serveClient(int control) {
                 ok = sendReply(control, "500 EPSV not understood.");
                 continue;
             }
-            if (m_passiveListener >= 0) {
-                ::close(m_passiveListener);
+            if (client.passiveListener >= 0) {
+                ::close(client.passiveListener);
             }
-            m_passiveListener = listenOn("127.0.0.1");
-            unsigned p = portOf(m_passiveListener);
+            client.passiveListener = listenOn("127.0.0.1");
+            unsigned p = portOf(client.passiveListener);
             if (verb == "EPSV") {
                 ok = sendReply(
                     control, "229 Entering Extended Passive Mode (|||" + std::to_string(p) + "|)");
@@ -310,7 +380,7 @@ void ScriptedFtpServer::serveClient(int control) {
                                             std::to_string(p % 256) + ").");
             }
         } else if (verb == "LIST") {
-            int data = openData(control);
+            int data = openData(client);
             if (data < 0) {
                 ok = sendReply(control, "425 Can't open data connection.");
                 continue;
@@ -347,7 +417,7 @@ void ScriptedFtpServer::serveClient(int control) {
                 ok = sendReply(control, "550 No such file.");
                 continue;
             }
-            int data = openData(control);
+            int data = openData(client);
             if (data < 0) {
                 ok = sendReply(control, "425 Can't open data connection.");
                 continue;
@@ -366,6 +436,11 @@ void ScriptedFtpServer::serveClient(int control) {
                             m_stopPipe[0]);
                     waitReadable(m_stopPipe[0], m_config.pauseMs);
                 }
+            } else if (held && m_config.holdMidTransfer) {
+                const std::size_t half = count / 2;
+                sendAll(data, content.data(), half, m_stopPipe[0]);
+                holdHere();
+                sendAll(data, content.data() + half, count - half, m_stopPipe[0]);
             } else {
                 sendAll(data, content.data(), count, m_stopPipe[0]);
             }
@@ -375,7 +450,11 @@ void ScriptedFtpServer::serveClient(int control) {
             }
             ok = ok && sendReply(control, "226 Transfer complete.");
         } else if (verb == "STOR") {
-            int data = openData(control);
+            if (fault == HostileFault::RefuseStore) {
+                ok = sendReply(control, "552 Exceeded storage allocation.");
+                continue;
+            }
+            int data = openData(client);
             if (data < 0) {
                 ok = sendReply(control, "425 Can't open data connection.");
                 continue;

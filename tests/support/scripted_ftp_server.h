@@ -8,6 +8,7 @@
 // may be read from any thread. The destructor stops it promptly, whatever state it is in.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -32,6 +33,7 @@ enum class HostileFault {
     ControlCharsInList,           // LIST holds lines whose names carry control bytes
     PreliminaryAndFinalTogether,  // LIST: data first, then 150 and 226 in one packet
     SlowTransfer,                 // RETR: the file in 8 pieces with a pause after each
+    RefuseStore,                  // STOR: "552 Exceeded storage allocation." before any data
 };
 
 struct ScriptedServerConfig {
@@ -40,6 +42,16 @@ struct ScriptedServerConfig {
     int pauseMs = 0;                           // for SlowTransfer: the pause between pieces
     std::map<std::string, std::string> files;  // wire name → content, all in "/"
     bool utf8 = false;                         // FEAT lists UTF8 and OPTS UTF8 ON is accepted
+    // Serve every client on a thread of its own, so that several connections of one client
+    // program work at once. By default one client is served at a time and the others wait.
+    bool concurrentClients = false;
+    // A hold: the holdOccurrence-th command with the verb holdVerb (counted over all clients)
+    // waits before it is answered, until release(); with holdMidTransfer a held RETR waits
+    // after sending half of the file instead. Other commands and clients go on meanwhile (with
+    // concurrentClients). Empty holdVerb: nothing is held.
+    std::string holdVerb;
+    int holdOccurrence = 1;
+    bool holdMidTransfer = false;
 };
 
 class ScriptedFtpServer {
@@ -57,12 +69,25 @@ public:
     // Content stored by STOR, by name.
     std::string stored(const std::string& name) const;
 
+    // True once the held command has arrived and waits (false after timeoutMs).
+    bool waitUntilHeld(int timeoutMs);
+    // Lets the held command go on.
+    void release();
+    // Closes every connection at once and accepts no more: clients then find the server gone,
+    // as when it went down mid-run. The destructor does this too.
+    void stopServing();
+
 private:
+    struct Client;
+
     void run();
-    void serveClient(int control);
+    void serve(int control);
+    void serveClient(Client& client);
     bool sendReply(int control, const std::string& text);
-    int openData(int control);
+    int openData(Client& client);
     bool waitReadable(int fd, int timeoutMs);
+    bool isHeldOccurrence(const std::string& verb);
+    void holdHere();
 
     ScriptedServerConfig m_config;
     int m_listener = -1;
@@ -72,11 +97,15 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_commands;
     std::map<std::string, std::string> m_stored;
-    // Data connection state of the current client.
-    int m_passiveListener = -1;
-    std::string m_activeHost;
-    std::uint16_t m_activePort = 0;
     std::thread m_thread;
+    std::vector<std::thread> m_clientThreads;  // with concurrentClients; under m_mutex
+    std::atomic<bool> m_stopped{false};
+    // The hold, under m_holdMutex.
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    int m_holdSeen = 0;
+    bool m_held = false;
+    bool m_released = false;
 };
 
 }  // namespace lumaro::test
