@@ -280,6 +280,27 @@ TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndNoTemporaryFil
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
 }
 
+// "断开(&D)" while a download is halfway: the transfer ends at once, and neither the local
+// file of that name nor a temporary file is touched or left behind.
+TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
+    ScriptedServerConfig config = holding("RETR", 1, remoteFiles({"data.bin"}, 300000));
+    config.holdMidTransfer = true;
+    Scene s(config);
+    writeFile(s.mine("data.bin"), "precious");
+    s.open();
+    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"data.bin"}));
+    s.f.ui().下载钮.userClick();
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+
+    SystemFixture::choose(s.f.named().菜单项_断开);
+    s.f.waitForWorkers();  // ends without the hold being released
+
+    EXPECT_EQ(readFile(s.mine("data.bin")), "precious");
+    EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
+    EXPECT_EQ(logLines(s.f), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
+    EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
+}
+
 // The server goes away while the first of three files is under way: every file fails with
 // its own line, and the summary and the caption come back.
 TEST(TransferFaults, ServerGoneMidUpload) {
