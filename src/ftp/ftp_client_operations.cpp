@@ -146,7 +146,7 @@ bool FtpClient::downloadFile(const std::string& remotePath, const std::string& l
         return recordFailure(FtpErrorKind::LocalFile, temp.error());
     }
     if (!transfer(remotePath, [&](FtpSession& s, const std::string& path) {
-            return s.retrieve(path, temp.fd(), received);
+            return s.retrieve(path, temp.fd(), std::nullopt, received);
         })) {
         return false;  // the temporary file goes with `temp`
     }

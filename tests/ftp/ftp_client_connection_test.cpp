@@ -292,7 +292,7 @@ TEST(FtpClientLostPrimary, LogsInAgainAfterTheNetworkDroppedIt) {
 // repeated, and the next operation logs in again, once.
 TEST(FtpClientLostPrimary, LogsInAgainAfterTheServerClosedIt) {
     test::ScriptedServerConfig config;
-    config.fault = test::HostileFault::DropMidTransfer;
+    config.faults = {test::HostileFault::DropMidTransfer};
     config.files = {{"data.bin", test::patternBytes(100000, 8)}};
     test::ScriptedFtpServer server(config);
     TempDir dir;

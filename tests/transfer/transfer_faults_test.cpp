@@ -16,7 +16,7 @@ namespace lumaro::test {
 namespace {
 
 using Texts = std::vector<std::string>;
-constexpr int kHoldWaitMs = 30000;  // generous: only a broken build waits that long
+constexpr std::chrono::seconds kHoldWait{30};  // generous: only a broken build waits that long
 
 // The fixture's window on a local folder, connected to a scripted server. The server is
 // declared after the fixture, so it goes first and lets go of anything it still holds.
@@ -81,7 +81,7 @@ TEST(TransferStop, UploadStopsAfterTheEntryItIsBusyWith) {
         ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
         const std::string first = s.f.ui().上传文件框.cellText(0, 0);
         s.f.ui().上传钮.userClick();
-        ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+        ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
         ASSERT_EQ(s.f.ui().上传钮.caption(), "停止");
 
         stop(s);
@@ -106,7 +106,7 @@ TEST(TransferStop, SelectionDownloadStopsAfterItsSecondEntry) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     ASSERT_EQ(s.f.ui().下载钮.caption(), "停止");
 
     s.f.ui().下载钮.userClick();  // "停止": the stop request
@@ -135,7 +135,7 @@ TEST(TransferCrossing, DownloadStartedDuringAnUploadEndsTheUpload) {
         s.open();
         ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"u1.txt", "u2.txt", "u3.txt"}));
         s.f.ui().上传钮.userClick();
-        ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+        ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
         ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"r1.txt", "r2.txt"}));
         if (saveAs) {
@@ -170,7 +170,7 @@ TEST(TransferCrossing, UploadStartedDuringADownloadEndsTheDownload) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
     ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"u1.txt", "u2.txt"}));
     s.f.ui().上传钮.userClick();
@@ -196,7 +196,7 @@ TEST(TransferBrowsing, ListingCompletesWhileAnUploadIsUnderWay) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"up.bin"}));
     s.f.ui().上传钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.f.ui().远程文件框.clear();
 
     SystemFixture::choose(s.f.named().菜单项_刷新远程);  // on this (user-interface) thread
@@ -220,7 +220,7 @@ TEST(TransferProgress, BarFollowsARunningDownloadAndIsResetAtItsEnd) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"big.bin"}));
     s.f.ui().下载钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
     // Half the file is on its way; tick until the bar shows it (bounded for a broken build).
     auto& bar = s.f.ui().进度条1;
@@ -246,7 +246,7 @@ TEST(TransferProgress, BarFollowsARunningDownloadAndIsResetAtItsEnd) {
 
 TEST(TransferFaults, RefusedStoreIsLoggedForEachFile) {
     ScriptedServerConfig config;
-    config.fault = HostileFault::RefuseStore;
+    config.replies["STOR"] = "552 Exceeded storage allocation.";
     Scene s(config);
     makeFile(s.mine("a.txt"), 10);
     makeFile(s.mine("b.txt"), 10);
@@ -262,7 +262,7 @@ TEST(TransferFaults, RefusedStoreIsLoggedForEachFile) {
 
 TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndNoTemporaryFile) {
     ScriptedServerConfig config;
-    config.fault = HostileFault::DropMidTransfer;
+    config.faults = {HostileFault::DropMidTransfer};
     config.files = remoteFiles({"data.bin", "more.bin"}, 100000);
     Scene s(config);
     writeFile(s.mine("data.bin"), "precious");
@@ -290,7 +290,7 @@ TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"data.bin"}));
     s.f.ui().下载钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
     SystemFixture::choose(s.f.named().菜单项_断开);
     s.f.waitForWorkers();  // ends without the hold being released
@@ -311,7 +311,7 @@ TEST(TransferFaults, ServerGoneMidUpload) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
     s.f.ui().上传钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.server->stopServing();
     s.f.waitForWorkers();
 
@@ -329,7 +329,7 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     s.open();
     ASSERT_TRUE(selectRows(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
-    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWaitMs));
+    ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.server->stopServing();
     s.f.waitForWorkers();
 
@@ -344,12 +344,12 @@ TEST(TransferFaults, ServerGoneMidDownload) {
 // joined into a local path: each such download fails with its line and writes nothing.
 TEST(TransferFaults, ServerNamesAreNeverTrustedAsPaths) {
     ScriptedServerConfig config;
-    // The server would send the climbing name's file if asked; the listing drops that name.
-    config.files = remoteFiles({"ok.txt", "dir\\evil.txt", "x/../../evil.txt"}, 100);
+    // Asked for x/../../evil.txt, the server sends evil.txt.
+    config.files = remoteFiles({"ok.txt", "dir\\evil.txt", "evil.txt"}, 100);
     Scene s(config);
     fs::create_directories(s.local / "x");  // so that the climbing path would resolve
     s.open();
-    ASSERT_EQ(sorted(s.f.remoteNames()), sorted({"ok.txt", "dir\\evil.txt"}));
+    ASSERT_EQ(sorted(s.f.remoteNames()), sorted({"ok.txt", "dir\\evil.txt", "evil.txt"}));
     // Rows that no listing shows (it drops them), as a hostile or stale list might hold.
     for (const char* name : {"x/../../evil.txt", "..", "."}) {
         s.f.ui().远程文件框.addRow(name, 0);
@@ -359,10 +359,12 @@ TEST(TransferFaults, ServerNamesAreNeverTrustedAsPaths) {
     s.f.waitForWorkers();
 
     EXPECT_EQ(sorted(logLines(s.f)),
-              sorted({"ok.txt    下载成功", "x/../../evil.txt    下载失败",
+              sorted({"ok.txt    下载成功", "evil.txt    下载成功", "x/../../evil.txt    下载失败",
                       "dir\\evil.txt    下载失败", "..    下载失败", ".    下载失败"}));
-    EXPECT_EQ(treeOf(s.f.localFolder()), (Texts{"here/", "here/ok.txt", "here/x/"}));
-    EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数:1失败个数:4");
+    // Nothing above the target folder, nothing under a name with a backslash.
+    EXPECT_EQ(treeOf(s.f.localFolder()),
+              (Texts{"here/", "here/evil.txt", "here/ok.txt", "here/x/"}));
+    EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数:2失败个数:4");
 }
 
 }  // namespace

@@ -134,7 +134,6 @@ void handToServer(SystemFixture& f, const fs::path& path) {
 
 std::unique_ptr<ScriptedFtpServer> startScriptedServer(SystemFixture& f,
                                                        ScriptedServerConfig config) {
-    config.concurrentClients = true;
     auto server = std::make_unique<ScriptedFtpServer>(std::move(config));
     f.writeSetting(
         app::settings_keys::kConnectionString,

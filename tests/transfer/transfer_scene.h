@@ -43,7 +43,7 @@ fs::path onServer(SystemFixture& f, const std::string& relative);
 // server working as another user (vsftpd started by root works as "ftp") may replace it.
 void handToServer(SystemFixture& f, const fs::path& path);
 
-// A scripted server that serves several connections at once, stored as the fixture's server.
+// A scripted server (it serves several connections at once), stored as the fixture's server.
 std::unique_ptr<ScriptedFtpServer> startScriptedServer(SystemFixture& f,
                                                        ScriptedServerConfig config);
 
