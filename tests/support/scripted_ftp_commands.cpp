@@ -335,6 +335,12 @@ bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string
         stallUntilHangUp(client.control, data);  // silent, both connections open
         return false;
     }
+    if (client.holdMidTransfer) {
+        sendData(data, content.substr(0, count / 2));
+        holdHere();
+        sendData(data, content.substr(count / 2, count - count / 2));
+        return true;
+    }
     if (!m_config.has(Fault::SlowTransfer)) {
         sendData(data, content.substr(0, count));
         return true;
