@@ -164,7 +164,7 @@ TEST(RemoteCreateRenameCommands, CreateJoinsTheBoxAndTheNameWithASlash) {
     };
     for (const auto& c : cases) {
         ScriptedServerConfig config;
-        config.listings = {{"/", {listedDirectory("pub")}}, {"/pub", {listedFile("a.txt")}}};
+        config.files = {{"/pub/a.txt", "a"}};
         ScriptedFtpServer server(config);
         RemoteOpsScene s;
         s.useScriptedServer(server);
@@ -179,7 +179,7 @@ TEST(RemoteCreateRenameCommands, CreateJoinsTheBoxAndTheNameWithASlash) {
 
 TEST(RemoteCreateRenameCommands, RenameSendsTheOldPathAndTheNameAsTyped) {
     ScriptedServerConfig config;
-    config.listings = {{"/", {listedDirectory("pub")}}, {"/pub", {listedFile("a.txt")}}};
+    config.files = {{"/pub/a.txt", "a"}};
     ScriptedFtpServer server(config);
     RemoteOpsScene s;
     s.useScriptedServer(server);
@@ -195,6 +195,7 @@ TEST(RemoteCreateRenameCommands, RenameSendsTheOldPathAndTheNameAsTyped) {
     }
     EXPECT_EQ(renames, (std::vector<std::string>{"RNFR /pub/a.txt", "RNTO b.txt"}));
     EXPECT_EQ(s.f.dialogs().messageTexts(), std::vector<std::string>{"修改成功"});
+    EXPECT_TRUE(server.tree().isFile("/pub/b.txt"));  // the server took b.txt in /pub
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ namespace {
 // The toolbar's button numbers.
 constexpr int kToolConnect = 0;
 constexpr int kToolDisconnect = 1;
+constexpr int kToolUpload = 3;
+constexpr int kToolDownload = 4;
 
 // A handler that runs `work` on a new worker thread and returns at once.
 std::function<void()> onWorker(ProcessState& s, std::function<void()> work) {
@@ -85,6 +87,30 @@ void wireLocalFileOperations(ProcessState& s) {
         [&s] { s.localFiles.deleteAllLocal(); });
 }
 
+void wireTransfers(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    const auto upload = [&s] { s.upload.startUpload(); };  // starts its own worker
+    const auto download = [&s] { s.download.startDownload(false); };  // starts its own worker
+    w.上传钮.clicked.subscribe(upload);                 // upload the selection, or stop the run
+    w.菜单项_上传.triggered.subscribe(upload);          // "上传(&C)", as 上传钮
+    w.下载钮.clicked.subscribe(                         // download the selection, or stop the run
+        [&s] { s.download.downloadButtonClicked(); });
+    w.菜单项_下载.triggered.subscribe(download);        // "下载(&X)": selection → local directory
+    w.菜单项_另存为.triggered.subscribe(                // "另存为(&L)": selection → chosen folder
+        [&s] { s.download.startDownload(true); });
+    w.菜单项_全部下载.triggered.subscribe(              // "全部下载(&Q)": every entry → worker
+        onWorker(s, [&s] { s.download.downloadAll(); }));
+    w.远程文件框.doubleClicked.subscribe(               // a file: download and open it
+        [&s] { s.download.openRemoteFile(); });
+    w.工具条1.clicked.subscribe([upload, download](int number) {
+        if (number == kToolUpload) {
+            upload();  // button 3 → as "上传(&C)"
+        } else if (number == kToolDownload) {
+            download();  // button 4 → as "下载(&X)", not 下载钮's handler
+        }
+    });
+}
+
 }  // namespace
 
 void wireMainWindow(ProcessState& state) {
@@ -95,6 +121,7 @@ void wireMainWindow(ProcessState& state) {
     wireLocalBrowser(state);
     wireRemoteOperations(state);
     wireLocalFileOperations(state);
+    wireTransfers(state);
 }
 
 }  // namespace lumaro::frame

@@ -44,8 +44,8 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
       remote({ftp, connection, windows, main, icons, workers}),
       remoteEdit({ftp, main, [this] { remote.listRemoteDirectory(); }}),
       remoteDelete({ftp, windows, main, log, workers}),
-      local(
-          {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
+      local({main.本地目录框, main.上传文件框, main.dialogs, settings, icons,
+             options.openWithShell}),
       localFiles({main.本地目录框, main.上传文件框, main.dialogs, options.openWithShell,
                   std::move(options.startProgram)}),
       startup({settings, windows, main, log,
@@ -55,6 +55,12 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
                [this] { ftp.disconnect(); }, currentDirectory}),
       serverManager({windows.serverManagerWindow(), main.window, settings, profileStore,
                      options.settingsDirectory,
-                     [this] { this->workers.start([this] { connection.connectToServer(); }); }}) {}
+                     [this] { this->workers.start([this] { connection.connectToServer(); }); }}),
+      upload({ftp, connection, windows, main, log, icons, workers, transferFlag}),
+      download({ftp, main, log, progress, workers, transferFlag,
+                [this](const std::string& name, const std::string& path) {
+                    local.addLocalEntry(name, path);
+                },
+                std::move(options.openWithShell)}) {}
 
 }  // namespace lumaro::frame

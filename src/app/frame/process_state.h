@@ -26,6 +26,9 @@
 #include "profiles/server_manager.h"
 #include "remote_ops/remote_create_rename.h"
 #include "remote_ops/remote_delete.h"
+#include "transfer/download_engine.h"
+#include "transfer/transfer_flag.h"
+#include "transfer/upload_engine.h"
 #include "ui/window_system.h"
 
 namespace lumaro::frame {
@@ -70,6 +73,10 @@ public:
     app::StartupShutdown startup;
     profiles::ProfileStore profileStore;
     profiles::ServerManager serverManager;
+
+    transfer::TransferFlag transferFlag;  // shared by uploads and selection downloads
+    transfer::UploadEngine upload;
+    transfer::DownloadEngine download;
 };
 
 }  // namespace lumaro::frame

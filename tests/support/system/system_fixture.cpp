@@ -114,6 +114,10 @@ void SystemFixture::openWindow() {
     options.temporaryDirectory = filesystem::fromNativeName(m_work.string());
     options.timeouts = testTimeouts();
     options.openWithShell = [this](const std::string& path) {
+        {
+            std::lock_guard lock(m_openedMutex);
+            m_opened.push_back(path);
+        }
         std::lock_guard lock(m_startedMutex);
         m_started.push_back({"open", path});
     };
@@ -149,6 +153,10 @@ std::vector<std::string> SystemFixture::localNames() {
 }
 std::string SystemFixture::status(int part) {
     return windows.main.状态条1.partText(part);
+}
+std::vector<std::string> SystemFixture::openedPaths() const {
+    std::lock_guard lock(m_openedMutex);
+    return m_opened;
 }
 
 std::vector<SystemFixture::StartedProgram> SystemFixture::startedPrograms() const {

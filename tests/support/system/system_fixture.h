@@ -76,6 +76,8 @@ public:
     std::vector<std::string> remoteSizes();
     std::vector<std::string> localNames();
     std::string status(int part);
+    // The paths the system asked the shell to open, in order.
+    std::vector<std::string> openedPaths() const;
 
     // What the system asked the shell to start for local files, in order: {"open", path} for
     // the shell's open action, {program, path} for a named program.
@@ -93,9 +95,11 @@ private:
     std::filesystem::path m_program, m_local, m_work, m_served;
     std::unique_ptr<FtpServerProcess> m_server;
     std::unique_ptr<frame::ProcessState> m_state;
-    platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
+    mutable std::mutex m_openedMutex;
+    std::vector<std::string> m_opened;
     mutable std::mutex m_startedMutex;
     std::vector<StartedProgram> m_started;
+    platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
 };
 
 // The names in a folder on the disk, as GB18030 texts, leaving out names that start with ".",
