@@ -55,20 +55,25 @@ bool DeleteSession::removeDirectory(const std::string& path) {
 // A pattern ending in "/" has no name part, so nothing in the directory's own name is matched
 // as a wildcard and every entry comes back. LIST rather than MLSD: many servers' MLSD follows
 // a symbolic link and shows the directory it points at, which the walk would then empty; their
-// LIST shows the link. FtpClient repeats a listing that lost its connection by itself; a
-// listing that still fails that way ends the session for the run.
+// LIST shows the link. A listing whose data went astray (a server under load answering 425 now
+// and then) is asked once more, since a directory taken for empty would stay with all it
+// holds. FtpClient repeats a listing that lost its connection by itself; a listing that still
+// fails that way ends the session for the run.
 bool DeleteSession::listDirectory(const std::string& directory,
                                   std::vector<ftp_session::RemoteEntry>& entries) {
     entries.clear();
-    if (m_lost) {
-        return false;
-    }
     const std::string pattern =
         directory.empty() || directory.back() != '/' ? directory + "/" : directory;
-    if (m_ftp.listEntries(pattern, entries, ftp_session::ListCommand::List)) {
-        return true;
+    for (int attempt = 0; attempt < 2 && !m_lost; ++attempt) {
+        if (m_ftp.listEntries(pattern, entries, ftp_session::ListCommand::List)) {
+            return true;
+        }
+        const FtpErrorKind kind = m_ftp.lastError().kind;
+        m_lost = meansSessionLost(kind);
+        if (kind != FtpErrorKind::DataConnection && kind != FtpErrorKind::TransferIncomplete) {
+            break;  // refused: the directory is missing or may not be read
+        }
     }
-    m_lost = meansSessionLost(m_ftp.lastError().kind);
     return false;
 }
 

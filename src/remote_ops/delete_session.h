@@ -31,8 +31,8 @@ public:
     bool deleteFile(const std::string& path);
     bool removeDirectory(const std::string& path);
     // Every entry of `directory`, its last part never read as a wildcard, links shown as links
-    // where the server's LIST does. False when the listing failed; the directory then counts
-    // as empty.
+    // where the server's LIST does; a listing whose data connection failed is tried twice.
+    // False when the listing failed; the directory then counts as empty.
     bool listDirectory(const std::string& directory,
                        std::vector<ftp_session::RemoteEntry>& entries);
 

@@ -178,6 +178,25 @@ TEST_F(RemoteDeleteHostile, RefusedDeletionsAreLoggedAndTheRestGoesOn) {
     EXPECT_EQ(s.f.remoteNames(), (Strings{"d", "z.txt"}));
 }
 
+// A listing whose data never came (the server answered 425 after opening the connection) is
+// asked once more, so the directory is not taken for empty; a second such answer leaves it
+// for empty, and then its removal fails and says so.
+TEST_F(RemoteDeleteHostile, AListingWhoseDataWentAstrayIsAskedAgain) {
+    ScriptedServerConfig config;
+    config.files = {{"/pub/d/a.txt", "a"}, {"/pub/d/b.txt", "b"}, {"/pub/e/c.txt", "c"}};
+    const std::string astray = "425 Failed to establish connection.";
+    config.failedListings = {{"LIST /pub/d", {astray}}, {"LIST /pub/e", {astray, astray}}};
+    deleteFrom(config, {"d", "e"});
+    const Strings sent = sentByDelete();
+    EXPECT_EQ(countOf(sent, "LIST"), 4);
+    EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
+    EXPECT_TRUE(server->tree().isFile("/pub/e/c.txt"));
+    const Strings lines = s.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "删除“/pub/e”目录失败"), lines.end());
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：3个");
+    EXPECT_EQ(s.f.remoteNames(), Strings{"e"});
+}
+
 // The connection is cut while the third deletion waits for its answer: that deletion is
 // repeated on a new connection, and the run goes on as if nothing had happened.
 TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {

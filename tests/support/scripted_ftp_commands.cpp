@@ -251,6 +251,20 @@ const std::vector<std::string>* ScriptedFtpServer::scriptedLinesOf(const std::st
     return nullptr;
 }
 
+// The next final reply failedListings holds for this listing, if any is left.
+std::optional<std::string> ScriptedFtpServer::failedListingReply(const std::string& commandLine) {
+    const auto it = m_config.failedListings.find(commandLine);
+    if (it == m_config.failedListings.end()) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(m_mutex);
+    std::size_t& sent = m_failedListingsSent[commandLine];
+    if (sent >= it->second.size()) {
+        return std::nullopt;
+    }
+    return it->second[sent++];
+}
+
 bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument, bool mlsd) {
     const std::string path = ServedTree::resolve(client.cwd, argument);
     const std::vector<std::string>* scripted = scriptedLinesOf(path);
@@ -264,6 +278,10 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
     const int data = openData(client);
     if (data < 0) {
         return sendReply(client, "425 Can't open data connection.");
+    }
+    if (const auto failed = failedListingReply((mlsd ? "MLSD " : "LIST ") + argument)) {
+        ::close(data);
+        return sendReply(client, preliminary) && sendReply(client, *failed);
     }
     std::string text;
     for (const std::string& line : scripted ? *scripted : m_config.listingLines) {

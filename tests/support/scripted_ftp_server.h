@@ -70,6 +70,10 @@ struct ScriptedServerConfig {
     // directory at a time; before listingLines. A key ending in "/*" stands for that
     // directory and every directory below it, served or not: a tree without end.
     std::map<std::string, std::vector<std::string>> listingLinesOf;
+    // Listing command line ("LIST /pub/d") → final replies that end its listings, one per
+    // occurrence, in turn, instead of 226: the data connection opens and closes with nothing
+    // on it, as when a server fails to send it ("425 Failed to establish connection.").
+    std::map<std::string, std::vector<std::string>> failedListings;
     bool utf8 = false;  // FEAT lists UTF8 and OPTS UTF8 ON is accepted
     bool mlsd = false;  // FEAT lists MLST and MLSD is served
     // A hold: the holdOccurrence-th command with the verb holdVerb (counted over all clients)
@@ -163,6 +167,7 @@ private:
 
     bool sendListing(Client& client, const std::string& argument, bool mlsd);
     const std::vector<std::string>* scriptedLinesOf(const std::string& path) const;
+    std::optional<std::string> failedListingReply(const std::string& commandLine);
     bool reportFinalEarly(Client& client, const std::string& preliminary);
     bool sendFilePart(Client& client, int data, const std::string& content);
     bool passiveReply(Client& client, bool extended);
@@ -182,6 +187,8 @@ private:
     int m_holdSeen = 0;       // commands of the held verb so far
     bool m_held = false;      // the held command waits (or waited)
     bool m_released = false;  // release() was called
+
+    std::map<std::string, std::size_t> m_failedListingsSent;  // by command line
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };
