@@ -1,5 +1,6 @@
 #include "ui/qt/list_view.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -24,6 +25,24 @@ public:
             const bool handled = QObject::eventFilter(watched, event);
             m_list.doubleClicked.fire();
             return handled;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ui::ListView& m_list;
+};
+
+// Raises the right-click event, with the pointer in screen pixels, for a context-menu request on
+// the column headers (the rows' area reports it through the view's own signal).
+class RightClickFilter : public QObject {
+public:
+    RightClickFilter(QObject* parent, ui::ListView& list) : QObject(parent), m_list(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            const QPoint g = static_cast<QContextMenuEvent*>(event)->globalPos();
+            m_list.rightClicked.fire(g.x(), g.y());
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -153,6 +172,7 @@ void ListView::create(QWidget* parent, Rect r, const ListLook& look) {
         rightClicked.fire(g.x(), g.y());
     });
     view->viewport()->installEventFilter(new DoubleClickFilter(view, *this));
+    view->header()->viewport()->installEventFilter(new RightClickFilter(view, *this));
 }
 
 QWidget* ListView::viewportWidget() const {
