@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 
@@ -196,8 +197,9 @@ void QtProgram::doubleClickRow(ui::ListView& list, const std::string& name) {
     ui::qt::pump();  // the view learns of the rows first
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
-    const QPoint centre = view->visualRect(index).center();
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    // Through the window system, as a mouse gives it: press, release, press, double-click.
+    const QPoint centre = view->viewport()->mapTo(view->window(), view->visualRect(index).center());
+    QTest::mouseDClick(view->window()->windowHandle(), Qt::LeftButton, {}, centre);
 }
 
 }  // namespace lumaro::test
