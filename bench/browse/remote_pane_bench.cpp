@@ -63,8 +63,8 @@ void pumpUntil(const std::function<bool()>& done) {
 // The peer: the command-line client's listing of the same folder, as a whole process.
 double peerListing(const lumaro::test::FtpServerProcess& server, const std::string& folder) {
     const std::string command = std::string(LUMARO_BINARY_DIR) + "/lumaro-ftp -H 127.0.0.1 -P " +
-                                std::to_string(server.port()) + " -u " + server.user() + " -p " +
-                                server.password() + " ls '" + folder + "/*' > /dev/null";
+                                std::to_string(server.port()) + " -u '" + server.user() + "' -p '" +
+                                server.password() + "' ls '" + folder + "/*' > /dev/null";
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "lumaro-ftp ls failed\n");
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
     std::printf("entries: %d, runs: %d (medians)\n", kEntries, kRuns);
     std::printf("lumaro-ftp ls (peer):            %9.1f ms\n", median(peer));
-    std::printf("listing into 远程文件框:          %9.1f ms   ratio %.2fx (goal under 1.5x: %s)\n",
+    std::printf("listing into the remote pane:     %9.1f ms   ratio %.2fx (goal under 1.5x: %s)\n",
                 median(ours), median(ours) / median(peer),
                 median(ours) / median(peer) < 1.5 ? "met" : "NOT met");
     const double mb = peakRssKb() / 1024.0;

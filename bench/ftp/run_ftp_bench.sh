@@ -2,18 +2,24 @@
 # Transfer and listing benchmark of lumaro-ftp against curl and lftp, on loopback, against
 # vsftpd and pyftpdlib started here. Not a test: it prints medians and ratios only.
 #
-#   bench/ftp/run_ftp_bench.sh [BUILD_DIR] [RUNS]
+#   bench/ftp/run_ftp_bench.sh [BUILD_DIR] [RUNS] [SIZE_MIB] [MODES]
 #
-# Every figure is the median of RUNS (default 5) runs with the page cache warm. Transfers
-# move a 1 GiB file (made here in a temporary directory, removed at the end) to a new local
-# file and back; all three clients use active mode (PORT), lumaro-ftp's default. Listings
-# read a directory of 100 000 files: lumaro-ftp parses it (MLSD on pyftpdlib, LIST on
-# vsftpd), curl dumps the raw LIST text, lftp parses LIST. Ratio = peer time / lumaro time:
-# above 1.0 means lumaro-ftp was faster. Peak memory comes from /usr/bin/time -v.
+# Every figure is the median of RUNS (default 5) runs with the page cache warm; the three
+# clients take turns (lumaro-ftp, curl, lftp, lumaro-ftp, ...), so that a machine whose
+# speed drifts treats them alike, and `sync` runs before every transfer, outside the timing,
+# so that no run pays for the previous one's writing. Transfers move a file of SIZE_MIB
+# (default 1024) MiB, made here in a temporary directory and removed at the end, to a new
+# local file and back, in each of MODES (default "active passive": PORT, or EPSV/PASV) for
+# all three clients. Listings read a directory of 100 000 files in active mode: lumaro-ftp
+# parses it (MLSD on pyftpdlib, LIST on vsftpd), curl dumps the raw LIST text, lftp parses
+# LIST. Ratio = peer time / lumaro time: above 1.0 means lumaro-ftp was faster. Peak memory
+# comes from /usr/bin/time -v.
 set -euo pipefail
 
 build=${1:-build}
 runs=${2:-5}
+size_mib=${3:-1024}
+modes=${4:-active passive}
 lumaro=$(cd "$build" && pwd)/lumaro-ftp
 [ -x "$lumaro" ] || { echo "no $lumaro; build the lumaro_ftp_cli target first" >&2; exit 1; }
 for tool in curl lftp vsftpd /usr/bin/time; do
@@ -106,8 +112,8 @@ wait_port "$py_port"
 wait_port "$vs_port"
 
 # --- data ----------------------------------------------------------------------------------
-echo "making a 1 GiB file and directories of 100 000 files in $work ..."
-dd if=/dev/urandom of="$work/local/big.bin" bs=1M count=1024 status=none
+echo "making a $size_mib MiB file and directories of 100 000 files in $work ..."
+dd if=/dev/urandom of="$work/local/big.bin" bs=1M count="$size_mib" status=none
 cp "$work/local/big.bin" "$work/py/big.bin"
 cp "$work/local/big.bin" "$work/vs/pub/big.bin"
 /usr/bin/python3 - "$work/py/many" "$work/vs/pub/many" <<'PY'
@@ -121,32 +127,37 @@ PY
 cat "$work/local/big.bin" "$work/py/big.bin" "$work/vs/pub/big.bin" >/dev/null  # warm the cache
 
 # --- measuring -----------------------------------------------------------------------------
-# measure NAME COMMAND...: runs it $runs times after `prepare` (if set), records wall seconds
-# and peak RSS (KiB) of every run; prints nothing.
+# measure NAME=COMMAND...: runs every command once per round, in turn, for $runs rounds,
+# each after `prepare` (if set); records wall seconds and peak RSS (KiB) of every run.
 declare -A wall rss
 measure() {
-    local name=$1
-    shift
-    local times=() mems=()
+    local -A times mems
+    local pair name
     for _ in $(seq "$runs"); do
-        [ -n "${prepare:-}" ] && eval "$prepare"
-        local out
-        out=$( { /usr/bin/time -v "$@" >/dev/null 2>"$work/err"; } 2>&1; cat "$work/err" )
-        if ! grep -q 'Exit status: 0' <<<"$out"; then
-            echo "FAILED: $name: $*" >&2
-            grep -v '^\s' <<<"$out" | head -3 >&2
-        fi
-        times+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")")
-        mems+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")")
+        for pair in "$@"; do
+            name=${pair%%=*}
+            [ -n "${prepare:-}" ] && eval "$prepare"
+            local out
+            out=$( { eval "/usr/bin/time -v ${pair#*=}" >/dev/null 2>"$work/err"; } 2>&1; cat "$work/err" )
+            if ! grep -q 'Exit status: 0' <<<"$out"; then
+                echo "FAILED: $name: ${pair#*=}" >&2
+                grep -v '^\s' <<<"$out" | head -3 >&2
+            fi
+            times[$name]+="$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out") "
+            mems[$name]+="$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out") "
+        done
     done
-    wall[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-    rss[$name]=$(printf '%s\n' "${mems[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+    for pair in "$@"; do
+        name=${pair%%=*}
+        wall[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+        rss[$name]=$(tr ' ' '\n' <<<"${mems[$name]}" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+    done
 }
 
 # line LABEL TOOL SECONDS RSS_KIB BYTES [RATIO]
 line() {
     awk -v label="$1" -v tool="$2" -v t="$3" -v rss="$4" -v bytes="$5" -v ratio="${6:-}" 'BEGIN {
-        printf "%-30s %-10s %7.3f s", label, tool, t
+        printf "%-34s %-10s %7.3f s", label, tool, t
         if (bytes > 0) printf "  %5.2f GB/s", (t > 0 ? bytes / t / 1e9 : 0)
         printf "  peak %6.1f MB", rss / 1024
         if (ratio != "") printf "  ratio %5.2f", ratio
@@ -165,7 +176,7 @@ report() {  # report LABEL BYTES lumaroName peerName...
     done
 }
 
-size=$((1024 * 1024 * 1024))
+size=$((size_mib * 1024 * 1024))
 dl="$work/local/download.bin"
 for server in vsftpd pyftpdlib; do
     if [ "$server" = vsftpd ]; then
@@ -174,25 +185,33 @@ for server in vsftpd pyftpdlib; do
         port=$py_port user=bench pass=bench remote=""
     fi
     url="ftp://$user:$pass@127.0.0.1:$port$remote"
-    lftp_open="set ftp:passive-mode off; set net:max-retries 1; open -u $user,$pass -p $port 127.0.0.1"
     echo "== $server ($runs runs each, medians) =="
+    for mode in $modes; do
+        if [ "$mode" = active ]; then
+            ours="" curl_mode="-P -" lftp_mode="off"
+        else
+            ours="--passive" curl_mode="" lftp_mode="on"
+        fi
+        lumaro_run="$lumaro -H 127.0.0.1 -P $port -u $user -p $pass $ours"
+        lftp_open="set ftp:passive-mode $lftp_mode; set net:max-retries 1; open -u $user,$pass -p $port 127.0.0.1"
 
-    prepare="rm -f '$dl'; sync"
-    measure "$server-get-lumaro" "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" get "$remote/big.bin" "$dl"
-    measure "$server-get-curl" curl -s -S -P - -o "$dl" "$url/big.bin"
-    measure "$server-get-lftp" lftp -c "$lftp_open; get $remote/big.bin -o $dl"
-    report "download 1 GiB to a new file" "$size" "$server-get-lumaro" "$server-get-curl" "$server-get-lftp"
+        prepare="rm -f '$dl'; sync"
+        measure "get-lumaro=$lumaro_run get '$remote/big.bin' '$dl'" \
+                "get-curl=curl -s -S $curl_mode -o '$dl' '$url/big.bin'" \
+                "get-lftp=lftp -c '$lftp_open; get $remote/big.bin -o $dl'"
+        report "download $size_mib MiB, $mode" "$size" get-lumaro get-curl get-lftp
 
-    prepare="sync"
-    measure "$server-put-lumaro" "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" put "$work/local/big.bin" "$remote/up.bin"
-    measure "$server-put-curl" curl -s -S -P - -T "$work/local/big.bin" "$url/up.bin"
-    measure "$server-put-lftp" lftp -c "$lftp_open; put $work/local/big.bin -o $remote/up.bin"
-    report "upload 1 GiB" "$size" "$server-put-lumaro" "$server-put-curl" "$server-put-lftp"
+        prepare="sync"
+        measure "put-lumaro=$lumaro_run put '$work/local/big.bin' '$remote/up.bin'" \
+                "put-curl=curl -s -S $curl_mode -T '$work/local/big.bin' '$url/up.bin'" \
+                "put-lftp=lftp -c '$lftp_open; put $work/local/big.bin -o $remote/up.bin'"
+        report "upload $size_mib MiB, $mode" "$size" put-lumaro put-curl put-lftp
+    done
 
     prepare=""
-    measure "$server-ls-lumaro" "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" ls "$remote/many/*.*"
-    measure "$server-ls-curl" curl -s -S -P - "$url/many/"
-    measure "$server-ls-lftp" lftp -c "$lftp_open; ls $remote/many/"
-    report "list 100 000 entries" 0 "$server-ls-lumaro" "$server-ls-curl" "$server-ls-lftp"
+    measure "ls-lumaro=$lumaro -H 127.0.0.1 -P $port -u $user -p $pass ls '$remote/many/*.*'" \
+            "ls-curl=curl -s -S -P - '$url/many/'" \
+            "ls-lftp=lftp -c 'set ftp:passive-mode off; set net:max-retries 1; open -u $user,$pass -p $port 127.0.0.1; ls $remote/many/'"
+    report "list 100 000 entries, active" 0 ls-lumaro ls-curl ls-lftp
     rm -f "$dl"
 done

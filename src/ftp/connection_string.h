@@ -15,14 +15,14 @@ inline constexpr int kInvalidPort = -1;
 struct ConnectionString {
     std::string name;  // shown in the caption
     std::string host;
-    int port = 0;      // 0 means 21; kInvalidPort when the piece names no valid port
+    int port = 0;  // 0 means 21; kInvalidPort when the piece names no valid port
     std::string user;
     std::string password;
 };
 
 // Splits at every "|" that is not the second byte of a double-byte character; an empty piece
-// between two adjacent "|" counts, and so does an empty last piece. Four pieces or fewer give nullopt; pieces after the fifth
-// are ignored.
+// between two adjacent "|" counts, and so does an empty last piece. Four pieces or fewer give
+// nullopt; pieces after the fifth are ignored.
 std::optional<ConnectionString> parseConnectionString(std::string_view value);
 
 // The port of a port piece: its leading decimal digits (none gives 0), kInvalidPort when they

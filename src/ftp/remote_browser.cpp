@@ -2,6 +2,7 @@
 
 #include "app/path_rules.h"
 #include "app/status_parts.h"
+#include "ftp/current_directory_names.h"
 #include "platform/text/number_format.h"
 
 namespace lumaro::ftp {
@@ -39,8 +40,17 @@ void RemoteBrowser::listRemoteDirectory() {
     if (m.ftp.listDirectory(pattern, names, &sizes) == 0) {
         names.clear();
     }
-    const auto isDirectory = [](std::string_view name) { return app::isDirectoryPath(name, false); };
-    const auto iconFor = [this](std::string_view name) { return m.icons.iconIndexFor(name, true); };
+    // Both rules also look for the bare name in the process's current directory; one read of
+    // that directory answers them for every name it does not hold.
+    const CurrentDirectoryNames local;
+    const auto isDirectory = [&local](std::string_view name) {
+        return local.mayHold(name) ? app::isDirectoryPath(name, false)
+                                   : app::isDirectoryByName(name);
+    };
+    const auto iconFor = [this, &local](std::string_view name) {
+        return local.mayHold(name) ? m.icons.iconIndexFor(name, true)
+                                   : m.icons.iconIndexForAbsentName(name);
+    };
     fill(listing, remoteRows(names, sizes, isDirectory, iconFor));
 }
 

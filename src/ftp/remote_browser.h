@@ -41,9 +41,9 @@ public:
     // Double-click on 远程文件框: enters a directory entry on a worker (files are the download
     // engine's).
     void openRemoteEntry();
-    void goUpRemote();      // 反退钮
-    void refreshRemote();   // "刷新(&A)", on the user-interface thread
-    void enterPressed();    // Enter in FTP目录框
+    void goUpRemote();     // 反退钮
+    void refreshRemote();  // "刷新(&A)", on the user-interface thread
+    void enterPressed();   // Enter in FTP目录框
 
 private:
     bool connectFirst();

@@ -25,8 +25,8 @@ std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
     for (std::size_t k = files.size(); k-- > 0;) {
         const std::size_t i = files[k];
         const std::uint64_t size = i < sizes.size() ? sizes[i] : 0;
-        rows.push_back({names[i], iconFor(names[i]),
-                        text::kilobytesRounded(static_cast<std::int64_t>(size))});
+        rows.push_back(
+            {names[i], iconFor(names[i]), text::kilobytesRounded(static_cast<std::int64_t>(size))});
     }
     return rows;
 }
@@ -47,7 +47,8 @@ RemoteParent remoteParent(std::string_view directory) {
         return {Kind::Parent, std::string(directory.substr(0, static_cast<std::size_t>(last - 1)))};
     }
     // Ends with "/": the text before the last "/" within the first last − 2 bytes.
-    const int before = text::findLastChar(directory.substr(0, static_cast<std::size_t>(last - 2)), '/');
+    const int before =
+        text::findLastChar(directory.substr(0, static_cast<std::size_t>(last - 2)), '/');
     if (before <= 1) {
         return {Kind::Parent, {}};
     }

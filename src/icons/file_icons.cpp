@@ -81,8 +81,18 @@ int FileIcons::iconIndexFor(std::string_view text, bool bareName) {
     if (bareName) {
         return fallbackIndex(extension);
     }
-    const int index = holdsIcons(extension) ? extractedIcon(text) : renderedIcon(text);
+    const int index =
+        holdsIcons(extension) ? extractedIcon(text) : renderedIconOfType(text, extension);
     return index >= 0 ? index : fallbackIndex(extension);
+}
+
+int FileIcons::iconIndexForAbsentName(std::string_view name) const {
+    if (text::findFirstChar(name, '.') == -1) {
+        return kFolderIcon;
+    }
+    const std::string extension = extensionOf(name);
+    const auto index = tableIndexFor(extension);
+    return index ? *index : fallbackIndex(extension);
 }
 
 int FileIcons::extractedIcon(std::string_view path) {
@@ -97,6 +107,26 @@ int FileIcons::extractedIcon(std::string_view path) {
     const std::optional<ui::Image> image = m_services.loadIcon32(icoPath);
     filesystem::deleteFile(icoPath);
     return image ? m_localIcons.indexFor(*image) : -1;
+}
+
+// The desktop draws files of one extension with one picture, so the picture is rendered once
+// per extension (letter case ignored) and its index reused: asking the desktop for every file of
+// a folder of 100 000 would cost far more than listing it.
+int FileIcons::renderedIconOfType(std::string_view path, const std::string& extension) {
+    const std::string key = text::asciiLower(extension);
+    {
+        std::lock_guard lock(m_renderedMutex);
+        if (const auto found = m_renderedByExtension.find(key);
+            found != m_renderedByExtension.end()) {
+            return found->second;
+        }
+    }
+    const int index = renderedIcon(path);
+    if (index >= 0) {
+        std::lock_guard lock(m_renderedMutex);
+        m_renderedByExtension.emplace(key, index);
+    }
+    return index;
 }
 
 int FileIcons::renderedIcon(std::string_view path) {

@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "icons/local_icon_list.h"
 #include "ui/image.h"
@@ -41,11 +43,15 @@ public:
     // `text`: a full local path, or a bare remote name (`bareName` true). The result is 0..11,
     // or (local calls only) the index of an image in the local pane's icon list.
     int iconIndexFor(std::string_view text, bool bareName);
+    // iconIndexFor(name, true) for a bare name known to have no entry in the process's current
+    // directory: the same index, without asking the file system.
+    int iconIndexForAbsentName(std::string_view name) const;
 
     const LocalIconList& localIcons() const { return m_localIcons; }
 
 private:
     int extractedIcon(std::string_view path);
+    int renderedIconOfType(std::string_view path, const std::string& extension);
     int renderedIcon(std::string_view path);
     std::string temporaryIconPath();
 
@@ -53,6 +59,9 @@ private:
     std::string m_temporaryDirectory;
     IconServices m_services;
     std::atomic<unsigned long long> m_temporaryCounter{0};
+    // Rendered pictures by lower-case extension. The lock is never held across a list call.
+    std::mutex m_renderedMutex;
+    std::unordered_map<std::string, int> m_renderedByExtension;
 };
 
 }  // namespace lumaro::icons

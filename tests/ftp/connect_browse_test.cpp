@@ -200,6 +200,24 @@ TEST_P(ConnectBrowse, SizesOfManyGigabytesShowTheirTrueValue) {
     EXPECT_EQ(f.remoteSizes(), (std::vector<std::string>{"5242880", "2097152"}));
 }
 
+// A remote name is judged by the local entry of that name in the process's current directory,
+// when there is one: a local directory "notes.txt" makes the remote file of that name a
+// directory row, as the rule has always done.
+TEST_P(ConnectBrowse, LocalEntriesOfTheCurrentDirectoryDecideAsTheRuleSays) {
+    makeFile(f.serverFolder() / "notes.txt", 10);
+    makeFile(f.serverFolder() / "plain.txt", 10);
+    std::filesystem::create_directories(f.localFolder() / "notes.txt");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(f.localFolder());
+    f.openWindow();
+    connect();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(f.remoteNames(), (std::vector<std::string>{"notes.txt", "plain.txt"}));
+    EXPECT_EQ(f.remoteSizes(), (std::vector<std::string>{"", "0.01"}));
+    EXPECT_EQ(f.ui().远程文件框.iconIndex(0), 0);
+    EXPECT_EQ(f.ui().远程文件框.iconIndex(1), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ConnectBrowse,
                          ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
                          [](const auto& info) { return serverKindName(info.param); });

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 test::ScriptedServerConfig withFile(HostileFault fault, std::string stall = "") {
     test::ScriptedServerConfig config;
-    config.fault = fault;
+    config.faults = {fault};
     config.stallCommand = std::move(stall);
     config.files = {{"data.bin", test::patternBytes(400000, 3)}};
     return config;

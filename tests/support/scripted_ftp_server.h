@@ -1,45 +1,71 @@
 #pragma once
-// A small FTP server of our own that plays hostile or broken servers. It serves a fixed set
-// of files from memory on 127.0.0.1 (LIST, RETR, STOR, active and passive), behaves well by
-// default, and misbehaves in one chosen way. It records every command it received, so a
-// test can check exactly what the client sent.
+// A small FTP server of our own that plays hostile or broken servers. It serves a directory
+// tree held in memory on 127.0.0.1 (LIST, MLSD, CWD, PWD, MKD, RMD, DELE, RNFR/RNTO, SIZE,
+// RETR, STOR, active and passive), behaves well by default, and misbehaves in the ways its
+// set of faults names, several at once if asked. Any command's answer can be replaced by a
+// reply of the test's own. It records every command it received, so a test can check
+// exactly what the client sent.
 //
-// Threads: the server runs on its own thread from construction to destruction; commands()
-// may be read from any thread. The destructor stops it promptly, whatever state it is in.
+// Threads: the server accepts on its own thread and serves each client on a thread of its
+// own, from construction to destruction; every public member may be called from any thread.
+// The destructor stops it promptly, whatever state it is in.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/served_tree.h"
+
 namespace lumaro::test {
 
 enum class HostileFault {
-    None,
+    None,                         // no fault; ignored in a set
     SplitReplies,                 // every reply goes out one byte per packet
     HugeReplyLine,                // the greeting is a single 1 MB line
     EndlessMultiline,             // the greeting is a multi-line reply that never ends
     GarbageReply,                 // the answer to USER is text without a reply code
     StallOnCommand,               // no answer at all to the command named in stallCommand
     DropMidTransfer,              // RETR: half the announced bytes, then both connections close
-    ShortTransferAcked,           // RETR: half the announced bytes, then "226" as if complete
+    ShortTransferAcked,           // RETR: half the file, then "226" as if complete
     PasvForeignAddress,           // EPSV refused; PASV names 10.9.8.7 instead of our address
     ForeignActiveConnection,      // active mode: connect from 127.0.0.2, then answer 425
     RefusePort,                   // PORT and EPRT refused with 500
     ControlCharsInList,           // LIST holds lines whose names carry control bytes
     PreliminaryAndFinalTogether,  // LIST: data first, then 150 and 226 in one packet
     SlowTransfer,                 // RETR: the file in 8 pieces with a pause after each
+    NoSizeAnnounced,              // RETR: the 150 reply names no size (SIZE still answers)
+    NoSizeCommand,                // FEAT leaves SIZE out; SIZE is answered 502
+    NoGreeting,                   // the connection is accepted, the greeting never comes
+    StallMidTransfer,             // RETR: half the file, then silence, both connections open
+    QuitUnanswered,               // QUIT gets no answer; the connection stays open
+    FinalBeforeDataConnection,    // active RETR/LIST: 150 and 226 at once, never connects
+    CloseAfterFinal,              // with the one above: the control connection closes next
+    ChatterAfterFinal,            // with the one above: reply lines keep coming, unasked
 };
 
 struct ScriptedServerConfig {
-    HostileFault fault = HostileFault::None;
-    std::string stallCommand = "PWD";          // for StallOnCommand: the verb left unanswered
-    int pauseMs = 0;                           // for SlowTransfer: the pause between pieces
-    std::map<std::string, std::string> files;  // wire name → content, all in "/"
-    bool utf8 = false;                         // FEAT lists UTF8 and OPTS UTF8 ON is accepted
+    std::set<HostileFault> faults;
+    std::string stallCommand = "PWD";  // for StallOnCommand: the verb left unanswered
+    int pauseMs = 0;                   // for SlowTransfer: the pause between pieces
+    // The served tree: path (absolute, or relative to "/") → content, directories made as
+    // needed; and directories that may be empty. Names are the bytes on the wire.
+    std::map<std::string, std::string> files;
+    std::set<std::string> directories;
+    // Verb → the whole reply sent instead of the command's own ("550 No."; lines of a
+    // multi-line reply joined by CR LF). The command is not carried out.
+    std::map<std::string, std::string> replies;
+    bool utf8 = false;  // FEAT lists UTF8 and OPTS UTF8 ON is accepted
+    bool mlsd = false;  // FEAT lists MLST and MLSD is served
+
+    bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
 
 class ScriptedFtpServer {
@@ -50,32 +76,83 @@ public:
     ScriptedFtpServer& operator=(const ScriptedFtpServer&) = delete;
 
     std::uint16_t port() const { return m_port; }
-    // Every command line received so far, without CRLF, in order.
+    // Every command line received so far, from every client, without CRLF, in order.
     std::vector<std::string> commands() const;
     // The verbs alone ("USER", "PORT", ...).
     std::vector<std::string> verbs() const;
-    // Content stored by STOR, by name.
-    std::string stored(const std::string& name) const;
+    // The served tree as it is now, changed by the clients' commands.
+    const ServedTree& tree() const { return m_tree; }
+    // Content of the file at `path` (relative to "/"), empty when there is none.
+    std::string stored(const std::string& path) const;
+    // Waits until `count` client sessions have ended (the client hung up, or the server
+    // ended the session), at most `limit`. True when they have.
+    bool waitForEndedSessions(std::size_t count, std::chrono::milliseconds limit) const;
+    // Waits until the server has fallen silent `count` times as its faults ask (a stalled
+    // command or transfer, a greeting or QUIT answer that never comes), at most `limit`.
+    bool waitForStalls(std::size_t count, std::chrono::milliseconds limit) const;
 
 private:
+    struct Client;
+    using Handler = bool (ScriptedFtpServer::*)(Client&, const std::string&);
+    static const std::map<std::string, Handler>& handlers();
+
     void run();
     void serveClient(int control);
-    bool sendReply(int control, const std::string& text);
-    int openData(int control);
+    bool serveGreeting(Client& client);
+    bool readCommand(Client& client, std::string& line);
+    bool dispatch(Client& client, const std::string& line);
+    bool sendReply(Client& client, const std::string& text);
+    bool sendData(int data, const std::string& bytes);
+    int openData(Client& client);
+    int connectBack(Client& client);
     bool waitReadable(int fd, int timeoutMs);
+    void waitForHangUp(int control, int data);
+    void stallUntilHangUp(int control, int data);
+    void countEvent(std::size_t& counter);
+
+    // scripted_ftp_commands.cpp: one handler per command; false ends the session.
+    bool onUser(Client& client, const std::string& argument);
+    bool onPass(Client& client, const std::string& argument);
+    bool onFeat(Client& client, const std::string& argument);
+    bool onOpts(Client& client, const std::string& argument);
+    bool onType(Client& client, const std::string& argument);
+    bool onNoop(Client& client, const std::string& argument);
+    bool onPwd(Client& client, const std::string& argument);
+    bool onCwd(Client& client, const std::string& argument);
+    bool onCdup(Client& client, const std::string& argument);
+    bool onMkd(Client& client, const std::string& argument);
+    bool onRmd(Client& client, const std::string& argument);
+    bool onDele(Client& client, const std::string& argument);
+    bool onRnfr(Client& client, const std::string& argument);
+    bool onRnto(Client& client, const std::string& argument);
+    bool onSize(Client& client, const std::string& argument);
+    bool onPort(Client& client, const std::string& argument);
+    bool onEprt(Client& client, const std::string& argument);
+    bool onEpsv(Client& client, const std::string& argument);
+    bool onPasv(Client& client, const std::string& argument);
+    bool onList(Client& client, const std::string& argument);
+    bool onMlsd(Client& client, const std::string& argument);
+    bool onRetr(Client& client, const std::string& argument);
+    bool onStor(Client& client, const std::string& argument);
+    bool onQuit(Client& client, const std::string& argument);
+
+    bool sendListing(Client& client, const std::string& argument, bool mlsd);
+    bool reportFinalEarly(Client& client, const std::string& preliminary);
+    bool sendFilePart(Client& client, int data, const std::string& content);
+    bool passiveReply(Client& client, bool extended);
 
     ScriptedServerConfig m_config;
+    ServedTree m_tree;
     int m_listener = -1;
     int m_stopPipe[2] = {-1, -1};
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex;  // guards m_commands, m_clients and the counts below
+    mutable std::condition_variable m_counted;
     std::vector<std::string> m_commands;
-    std::map<std::string, std::string> m_stored;
-    // Data connection state of the current client.
-    int m_passiveListener = -1;
-    std::string m_activeHost;
-    std::uint16_t m_activePort = 0;
+    std::vector<std::thread> m_clients;
+    std::size_t m_endedSessions = 0;
+    std::size_t m_stalls = 0;
     std::thread m_thread;
 };
 

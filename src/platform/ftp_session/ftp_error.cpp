@@ -30,6 +30,8 @@ const char* errorKindName(FtpErrorKind kind) {
             return "transfer incomplete";
         case FtpErrorKind::LocalFile:
             return "local file error";
+        case FtpErrorKind::ListingTooLarge:
+            return "listing too large";
         case FtpErrorKind::Aborted:
             return "aborted";
     }

@@ -20,6 +20,7 @@ enum class FtpErrorKind {
     DataConnection,      // no data connection could be opened
     TransferIncomplete,  // the data ended before the announced size or without 226/250
     LocalFile,           // reading or writing the local file failed
+    ListingTooLarge,     // a listing over the entry or byte bound of ListingLimits
     Aborted,             // abort() was called
 };
 

@@ -289,4 +289,21 @@ std::optional<std::uint64_t> parseAnnouncedSize(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint64_t> parseSizeReply(const FtpReply& reply) {
+    if (reply.code != 213 || reply.lines.size() != 1) {
+        return std::nullopt;
+    }
+    std::string text = reply.lastText();
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || !isDigit(text[0]) || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace lumaro::ftp_session

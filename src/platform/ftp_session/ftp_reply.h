@@ -82,5 +82,8 @@ std::string formatEprtCommand(int protocol, std::string_view address, std::uint1
 
 // "150 Opening BINARY mode data connection for f (1234 bytes)." → 1234, when the server says.
 std::optional<std::uint64_t> parseAnnouncedSize(std::string_view text);
+// "213 1234", the answer to SIZE (RFC 3659) → 1234; nullopt for another code or a text that
+// is not a plain decimal number.
+std::optional<std::uint64_t> parseSizeReply(const FtpReply& reply);
 
 }  // namespace lumaro::ftp_session

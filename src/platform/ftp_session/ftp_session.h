@@ -4,10 +4,16 @@
 // Names and paths given to and returned by the session are the system's GB18030 texts; on
 // the wire they travel as UTF-8 when the server accepted OPTS UTF8 ON, else as the bytes
 // they are. Every operation returns true on success; on failure lastError() says why.
+// No wait lasts longer than the FtpTimeouts allow; each restarts whenever bytes move.
 //
 // Threads: one thread at a time drives a session. abort() and bytesTransferred() may be
 // called from any thread. After abort() the session is closed and every later operation
 // fails with FtpErrorKind::Aborted.
+//
+// The members are defined in four files: ftp_session.cpp (connecting, logging in, short
+// commands), ftp_session_replies.cpp (the control connection's lines and replies),
+// data_connection.cpp (opening and waiting on data connections) and ftp_transfers.cpp
+// (listings, retrieve, store).
 
 #include <atomic>
 #include <cstdint>
@@ -18,12 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ftp_session/abort_signal.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/ftp_session/ftp_reply.h"
 #include "platform/ftp_session/list_parser.h"
 #include "platform/ftp_session/raw_name_book.h"
 #include "platform/ftp_session/socket_io.h"
+#include "platform/ftp_session/wire_names.h"
 
 namespace lumaro::ftp_session {
 
@@ -34,26 +42,38 @@ public:
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
-    // Connects (port 0 means 21), logs in, reads FEAT, turns on UTF-8 names when offered and
-    // sets binary type. Closes an open connection first.
+    // Looks the host up and connects (port 0 means 21) within the connect timeout, logs in,
+    // reads FEAT, turns on UTF-8 names when offered and sets binary type. Closes an open
+    // connection first. abort() ends it at any step, the name lookup included.
     bool connect(const std::string& host, std::uint16_t port, const std::string& user,
                  const std::string& password);
-    // Sends QUIT (briefly) and closes. Safe when not connected.
+    // Sends QUIT and returns at once; the connection closes when the server has answered,
+    // kQuitReplyWait later at most. Safe when not connected; keeps lastError() as it was.
     void close();
     bool isOpen() const { return m_control.valid(); }
 
     // Shares the book of non-UTF-8 names with the other connections of one client; by
     // default each session keeps its own.
-    void setRawNameBook(std::shared_ptr<RawNameBook> book) { m_rawNames = std::move(book); }
+    void setRawNameBook(std::shared_ptr<RawNameBook> book) {
+        m_names.setRawNameBook(std::move(book));
+    }
 
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
+    // Bounds of one listing; the defaults suit every real directory.
+    void setListingLimits(ListingLimits limits) { m_listingLimits = limits; }
 
     // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST;
-    // appends the entries to `entries`.
+    // appends the entries to `entries`, leaving it as it was on failure. A listing over
+    // the ListingLimits fails with ListingTooLarge.
     bool list(std::string_view directory, std::vector<RemoteEntry>& entries);
-    // Streams the remote file into the open descriptor `fd`.
-    bool retrieve(std::string_view remotePath, int fd);
+    // Streams the remote file into the open descriptor `fd`. Fewer bytes than the file's
+    // size fail with TransferIncomplete, even when the server answers 226. The size is the
+    // one the server's 150 reply announces; else `knownSize`, when the caller knows it (from
+    // a listing); else the answer to SIZE, when the server offers that command. When no
+    // size can be learned, the server's 226 decides.
+    bool retrieve(std::string_view remotePath, int fd,
+                  std::optional<std::uint64_t> knownSize = std::nullopt);
     // Streams the open descriptor `fd`, from its current offset to its end, into the remote file.
     bool store(int fd, std::string_view remotePath);
 
@@ -64,62 +84,89 @@ public:
     bool changeDirectory(std::string_view remotePath);
     std::optional<std::string> printDirectory();
 
-    // Any thread: makes the running operation fail at once and closes the session.
-    void abort();
+    // Any thread: makes the running operation fail at once and closes the session. Its
+    // sockets are shut down at once, so the server sees them go.
+    void abort() { m_abort.trigger(); }
     // Any thread: bytes moved by the current or last transfer.
     std::uint64_t bytesTransferred() const { return m_bytes.load(std::memory_order_relaxed); }
 
     const FtpError& lastError() const { return m_error; }
-    bool utf8Names() const { return m_utf8; }
+    bool utf8Names() const { return m_names.utf8(); }
     bool usesMlsd() const { return m_features.count("MLSD") || m_features.count("MLST"); }
     // The control connection's peer address ("127.0.0.1"), empty when closed.
     std::string peerHost() const;
 
 private:
     struct DataChannel {
-        Fd socket;
-        std::optional<std::uint64_t> announcedSize;
+        TrackedSocket socket;
+        std::optional<std::uint64_t> announcedSize;  // from the server's 150 reply
+        std::optional<std::uint64_t> expectedSize;   // from the caller or from SIZE
         bool finalSeen = false;  // the final reply came early and waits in m_pushedBack
     };
+    enum class OpenResult { Ok, Failed, TryPassive };
+    enum class Arrival { Bytes, Nothing, Failed };
 
+    // ftp_session.cpp
     bool fail(FtpErrorKind kind, std::string message, int code = 0);
     bool fatal(FtpErrorKind kind, std::string message);
-    bool failFromWait(WaitResult result, const char* what);
+    bool failFromWait(WaitResult result, const std::string& what);
     bool ready();
-
     std::optional<std::string> toWire(std::string_view text);
-    std::string fromWire(std::string_view bytes) const;
+    void resetConversation();
+    bool openControl(const std::string& host, std::uint16_t port);
+    bool login(const std::string& user, const std::string& password);
+    bool negotiate();
+    bool simpleCommand(std::string_view verb, std::string_view path, int okClass);
 
+    // ftp_session_replies.cpp
     bool sendLine(std::string_view line);
+    Arrival receiveControl();
+    bool takeReply(FtpReply& reply, bool& got);
     bool readReply(FtpReply& reply, std::chrono::milliseconds timeout);
     bool readReply(FtpReply& reply) { return readReply(reply, m_timeouts.reply); }
     // Skips 1xx replies; takes the size a skipped one announces when none is known yet.
     bool readFinalReply(FtpReply& reply, std::optional<std::uint64_t>* announcedSize = nullptr);
     bool command(std::string_view line, FtpReply& reply);
-    bool simpleCommand(std::string_view verb, std::string_view path, int okClass);
-    bool login(const std::string& user, const std::string& password);
 
-    enum class OpenResult { Ok, Failed, TryPassive };
-    // Checks the session, sends "VERB path" and opens its data connection.
-    bool beginTransfer(std::string_view verb, std::string_view remotePath, DataChannel& channel);
+    // data_connection.cpp
     bool openData(const std::string& commandLine, DataChannel& channel);
     OpenResult openActive(const std::string& commandLine, DataChannel& channel);
+    Fd listenBesideControl() const;
+    OpenResult awaitServerConnection(Fd& listener, DataChannel& channel);
+    OpenResult refusedActive(const FtpReply& refusal);
+    bool failedWait(int pollResult);
+    OpenResult serverNeverConnected(Fd& listener, const DataChannel& channel);
+    void acceptFromServer(const Fd& listener, DataChannel& channel);
     bool openPassive(const std::string& commandLine, DataChannel& channel);
+    bool passivePort(std::optional<std::uint16_t>& port);
+    bool takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>& refusal);
     bool waitOnData(DataChannel& channel, short events, const char* what);
+    bool refusedTransfer(DataChannel& channel, const FtpReply& refusal);
+    bool finishTransfer(DataChannel& channel, std::uint64_t moved, bool checkSize);
+
+    // ftp_transfers.cpp
+    bool prepareTransfer(std::string_view remotePath, std::optional<std::string>& wire);
+    bool askSize(const std::string& wirePath, std::optional<std::uint64_t>& size);
+    ssize_t receiveData(DataChannel& channel, char* buffer, std::size_t size, const char* what);
+    bool dataBroke(DataChannel& channel, int error);
+    bool receiveListing(DataChannel& channel, bool mlsd, std::vector<RemoteEntry>& entries);
+    void addListEntry(ListingParser& parser, std::string_view line,
+                      std::vector<RemoteEntry>& entries);
+    const char* listingBoundPassed(std::size_t entryCount) const;
+    bool stopListing(DataChannel& channel, const std::string& why);
+    bool receiveFile(DataChannel& channel, int fd, std::uint64_t& received);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);
-    bool finishTransfer(DataChannel& channel, std::uint64_t received, bool checkSize);
 
     FtpTimeouts m_timeouts;
-    Fd m_control;
-    Fd m_abortEvent;  // eventfd; readable once abort() was called
-    std::atomic<bool> m_aborted{false};
+    AbortSignal m_abort;
+    TrackedSocket m_control;
     SocketAddress m_peer;
     SocketAddress m_local;
     ReplyFramer m_framer;
     std::optional<FtpReply> m_pushedBack;  // a final reply read early, returned next
     std::set<std::string> m_features;
-    bool m_utf8 = false;
-    std::shared_ptr<RawNameBook> m_rawNames = std::make_shared<RawNameBook>();
+    WireNames m_names;
+    ListingLimits m_listingLimits;
     bool m_passiveOnly = false;
     bool m_activeFailed = false;
     bool m_epsvFailed = false;

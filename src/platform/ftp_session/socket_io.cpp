@@ -7,10 +7,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace lumaro::ftp_session {
+namespace {
+
+constexpr long long kMaxPollMs = 3600 * 1000;  // poll() takes an int
+
+}  // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept {
     if (this != &other) {
@@ -32,33 +38,37 @@ void Fd::reset(int fd) {
     m_fd = fd;
 }
 
-WaitResult waitFor(int fd, short events, std::chrono::milliseconds timeout, int abortFd) {
-    pollfd fds[2] = {{fd, events, 0}, {abortFd, POLLIN, 0}};
-    nfds_t count = abortFd >= 0 ? 2 : 1;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+int pollUntil(pollfd* fds, nfds_t count, Deadline deadline) {
     while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0) {
-            return WaitResult::Timeout;
+        // Rounded up, so that a wait never ends a little before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return 0;
         }
-        int n = ::poll(fds, count, static_cast<int>(left.count()));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return WaitResult::Error;
-        }
+        const int n =
+            ::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), kMaxPollMs)));
         if (n == 0) {
-            return WaitResult::Timeout;
+            continue;  // a long wait in slices; the loop checks the deadline
         }
-        if (count == 2 && (fds[1].revents & POLLIN)) {
-            return WaitResult::Aborted;
-        }
-        if (fds[0].revents != 0) {
-            return WaitResult::Ready;  // readiness, hang-up or error: the next call tells
+        if (n > 0 || (n < 0 && errno != EINTR)) {
+            return n;
         }
     }
+}
+
+WaitResult waitUntil(int fd, short events, Deadline deadline, int abortFd) {
+    pollfd fds[2] = {{fd, events, 0}, {abortFd, POLLIN, 0}};
+    const int n = pollUntil(fds, 2, deadline);
+    if (n < 0) {
+        return WaitResult::Error;
+    }
+    if (n == 0) {
+        return WaitResult::Timeout;
+    }
+    if (fds[1].revents & POLLIN) {
+        return WaitResult::Aborted;
+    }
+    return WaitResult::Ready;  // readiness, hang-up or error: the next call tells
 }
 
 std::uint16_t SocketAddress::port() const {
@@ -127,8 +137,8 @@ void enableKeepAlive(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-Fd connectTo(const SocketAddress& address, std::chrono::milliseconds timeout, int abortFd,
-             WaitResult& result, std::string& error) {
+Fd connectTo(const SocketAddress& address, Deadline deadline, int abortFd, WaitResult& result,
+             std::string& error) {
     Fd fd(::socket(address.family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) {
         result = WaitResult::Error;
@@ -145,7 +155,7 @@ Fd connectTo(const SocketAddress& address, std::chrono::milliseconds timeout, in
         error = std::strerror(errno);
         return {};
     }
-    result = waitFor(fd.get(), POLLOUT, timeout, abortFd);
+    result = waitUntil(fd.get(), POLLOUT, deadline, abortFd);
     if (result != WaitResult::Ready) {
         error = result == WaitResult::Timeout ? "connect timed out" : "connect interrupted";
         return {};

@@ -2,9 +2,11 @@
 // Small POSIX socket helpers for the FTP engine: an owning descriptor, waits that wake on
 // an abort descriptor, and connect with a timeout. Non-blocking sockets throughout.
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace lumaro::ftp_session {
@@ -31,9 +33,23 @@ private:
 
 enum class WaitResult { Ready, Timeout, Aborted, Error };
 
-// Waits until `fd` has `events` (POLLIN / POLLOUT), the timeout passes, or `abortFd`
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
+inline Deadline deadlineAfter(std::chrono::milliseconds timeout) {
+    return Clock::now() + timeout;
+}
+
+// poll() until the deadline, restarting after signals: > 0 when some descriptor is ready,
+// 0 once the deadline has passed, -1 on error. Descriptors given as -1 are ignored.
+int pollUntil(pollfd* fds, nfds_t count, Deadline deadline);
+
+// Waits until `fd` has `events` (POLLIN / POLLOUT), the deadline passes, or `abortFd`
 // becomes readable. `abortFd` may be -1.
-WaitResult waitFor(int fd, short events, std::chrono::milliseconds timeout, int abortFd);
+WaitResult waitUntil(int fd, short events, Deadline deadline, int abortFd);
+inline WaitResult waitFor(int fd, short events, std::chrono::milliseconds timeout, int abortFd) {
+    return waitUntil(fd, events, deadlineAfter(timeout), abortFd);
+}
 
 struct SocketAddress {
     sockaddr_storage storage{};
@@ -51,8 +67,8 @@ SocketAddress peerAddress(int fd);
 
 // Connects a new non-blocking TCP socket to `address`. On failure returns an invalid Fd and
 // sets `result` (Timeout, Aborted or Error) and `error` to a readable reason.
-Fd connectTo(const SocketAddress& address, std::chrono::milliseconds timeout, int abortFd,
-             WaitResult& result, std::string& error);
+Fd connectTo(const SocketAddress& address, Deadline deadline, int abortFd, WaitResult& result,
+             std::string& error);
 
 void setNonBlocking(int fd);
 // Keep-alive probes for a connection that sits idle during long transfers.

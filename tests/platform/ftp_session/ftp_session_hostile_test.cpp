@@ -29,7 +29,7 @@ FtpTimeouts shortTimeouts() {
 
 ScriptedServerConfig config(HostileFault fault, std::string stall = "PWD") {
     ScriptedServerConfig c;
-    c.fault = fault;
+    c.faults = {fault};
     c.stallCommand = std::move(stall);
     c.files = {{"a.txt", "hello"}, {"b.bin", test::patternBytes(300000, 7)}};
     return c;
@@ -207,6 +207,7 @@ TEST(HostileServer, NamesThatAreNotUtf8AreTakenAsGbk) {
     ScriptedServerConfig c = config(HostileFault::None);
     c.utf8 = true;
     c.files = {{text::toUtf8("甲.txt"), "a"}, {"乙.txt", "b"}};  // UTF-8, and raw GBK bytes
+    c.directories = {text::toUtf8("/目录"), text::toUtf8("/目录/") + "乙.txt"};
     ScriptedFtpServer server(c);
     FtpSession session(shortTimeouts());
     ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
@@ -215,7 +216,7 @@ TEST(HostileServer, NamesThatAreNotUtf8AreTakenAsGbk) {
     ASSERT_TRUE(session.list("", entries));
     std::vector<std::string> listed = names(entries);
     std::sort(listed.begin(), listed.end());
-    std::vector<std::string> expected = {"甲.txt", "乙.txt"};
+    std::vector<std::string> expected = {"甲.txt", "乙.txt", "目录"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
 
@@ -277,8 +278,8 @@ TEST(HostileServer, AbortFromAnotherThreadEndsAStall) {
     EXPECT_EQ(session.lastError().kind, FtpErrorKind::Aborted);
 }
 
-// A source that sendfile cannot read (a pipe here) is copied through a buffer instead, and
-// every byte still arrives; a plain file goes the fast way. Both end on the server's 226.
+// A pipe and a plain file, several buffers long: every byte arrives, and both end on the
+// server's 226.
 TEST(StoreSources, PipesAndFilesArriveWhole) {
     ScriptedFtpServer server(config(HostileFault::None));
     FtpSession session(shortTimeouts());

@@ -1,0 +1,249 @@
+// FtpSession: listings, retrieve and store, each streaming through fixed-size buffers.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/ftp_session/file_sender.h"
+#include "platform/ftp_session/ftp_session.h"
+#include "platform/ftp_session/line_splitter.h"
+
+namespace lumaro::ftp_session {
+namespace {
+
+constexpr std::size_t kListReadChunk = 256 * 1024;
+
+// Writes all of `size` bytes; false with errno set when the file refuses them.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t w = ::write(fd, data + written, size - written);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            if (w == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FtpSession::prepareTransfer(std::string_view remotePath, std::optional<std::string>& wire) {
+    if (!ready()) {
+        return false;
+    }
+    wire = toWire(remotePath);
+    m_bytes.store(0);
+    return wire.has_value();
+}
+
+// The file's size from SIZE, when the server offers that command (its answer counts bytes
+// of the binary type, which the session always uses). No size when it is not offered or
+// not answered with one; false only when the conversation itself failed.
+bool FtpSession::askSize(const std::string& wirePath, std::optional<std::uint64_t>& size) {
+    size.reset();
+    if (!m_features.count("SIZE") || wirePath.empty()) {
+        return true;
+    }
+    FtpReply reply;
+    if (!command("SIZE " + wirePath, reply)) {
+        return false;
+    }
+    size = parseSizeReply(reply);
+    return true;
+}
+
+// The next bytes of the data connection, waiting for them: > 0 bytes read, 0 at the end of
+// the data, -1 on failure with the error set.
+ssize_t FtpSession::receiveData(DataChannel& channel, char* buffer, std::size_t size,
+                                const char* what) {
+    while (true) {
+        const ssize_t n = ::recv(channel.socket.get(), buffer, size, 0);
+        if (n >= 0) {
+            return n;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            dataBroke(channel, errno);
+            return -1;
+        }
+        if (!waitOnData(channel, POLLIN, what)) {
+            return -1;
+        }
+    }
+}
+
+// The data connection was reset: the data is cut short whatever the server says next. Its
+// final reply is read so that the conversation stays in step.
+bool FtpSession::dataBroke(DataChannel& channel, int error) {
+    channel.socket.reset();
+    FtpReply reply;
+    if (!readFinalReply(reply)) {
+        return false;
+    }
+    return fail(FtpErrorKind::TransferIncomplete,
+                std::string("data connection broke: ") + std::strerror(error));
+}
+
+bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries) {
+    std::optional<std::string> wire;
+    if (!prepareTransfer(directory, wire)) {
+        return false;
+    }
+    const bool mlsd = usesMlsd();
+    std::string commandLine = mlsd ? "MLSD" : "LIST";
+    if (!wire->empty()) {
+        commandLine += " " + *wire;
+    }
+    DataChannel channel;
+    if (!openData(commandLine, channel)) {
+        return false;
+    }
+    const std::size_t before = entries.size();
+    if (receiveListing(channel, mlsd, entries) && finishTransfer(channel, 0, false)) {
+        return true;
+    }
+    entries.resize(before);
+    return false;
+}
+
+// Parses lines as they arrive, so the listing is never held as text; the entries are bounded
+// by the listing limits.
+bool FtpSession::receiveListing(DataChannel& channel, bool mlsd,
+                                std::vector<RemoteEntry>& entries) {
+    const std::size_t before = entries.size();
+    // One parser for the whole listing: some formats (VMS) spread an entry over two lines.
+    ListingParser parser(mlsd ? ListingFormat::Mlsd : ListingFormat::List);
+    LineSplitter lines(kMaxListLine);
+    std::unique_ptr<char[]> buffer(new char[kListReadChunk]);
+    std::string_view line;
+    while (true) {
+        const ssize_t n = receiveData(channel, buffer.get(), kListReadChunk, "listing data");
+        if (n <= 0) {
+            if (n == 0 && lines.finish(line)) {
+                addListEntry(parser, line, entries);  // the last line had no line end
+            }
+            return n == 0;
+        }
+        m_bytes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+        lines.feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        while (lines.next(line)) {
+            addListEntry(parser, line, entries);
+        }
+        if (const char* bound = listingBoundPassed(entries.size() - before)) {
+            return stopListing(channel, std::string("a listing over the bound of its ") + bound);
+        }
+    }
+}
+
+void FtpSession::addListEntry(ListingParser& parser, std::string_view line,
+                              std::vector<RemoteEntry>& entries) {
+    std::optional<RemoteEntry> entry = parser.addLine(line);
+    if (entry) {
+        entry->name = m_names.fromWire(entry->name);
+        entries.push_back(std::move(*entry));
+    }
+}
+
+// "entries" or "bytes" when the listing so far has passed that bound; null within them.
+const char* FtpSession::listingBoundPassed(std::size_t entryCount) const {
+    if (entryCount > m_listingLimits.entries) {
+        return "entries";
+    }
+    return bytesTransferred() > m_listingLimits.bytes ? "bytes" : nullptr;
+}
+
+// Ends a listing that grew past its bounds: the data connection is closed, the server's final
+// reply read (so that the session stays usable), and the listing fails.
+bool FtpSession::stopListing(DataChannel& channel, const std::string& why) {
+    channel.socket.reset();
+    FtpReply reply;
+    if (!readFinalReply(reply)) {
+        return false;
+    }
+    return fail(FtpErrorKind::ListingTooLarge, why);
+}
+
+bool FtpSession::retrieve(std::string_view remotePath, int fd,
+                          std::optional<std::uint64_t> knownSize) {
+    std::optional<std::string> wire;
+    if (!prepareTransfer(remotePath, wire)) {
+        return false;
+    }
+    DataChannel channel;
+    channel.expectedSize = knownSize;
+    if (!knownSize && !askSize(*wire, channel.expectedSize)) {
+        return false;
+    }
+    std::uint64_t received = 0;
+    return openData("RETR " + *wire, channel) && receiveFile(channel, fd, received) &&
+           finishTransfer(channel, received, true);
+}
+
+bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& received) {
+    std::unique_ptr<char[]> buffer(new char[kTransferBuffer]);
+    while (true) {
+        const ssize_t n = receiveData(channel, buffer.get(), kTransferBuffer, "file data");
+        if (n <= 0) {
+            return n == 0;
+        }
+        if (!writeAll(fd, buffer.get(), static_cast<std::size_t>(n))) {
+            return fatal(FtpErrorKind::LocalFile,
+                         std::string("cannot write the local file: ") + std::strerror(errno));
+        }
+        received += static_cast<std::uint64_t>(n);
+        m_bytes.store(received, std::memory_order_relaxed);
+    }
+}
+
+bool FtpSession::sendFileData(DataChannel& channel, int fd, std::uint64_t& sent) {
+    FileSender sender(fd);
+    while (true) {
+        const ssize_t n = sender.step(channel.socket.get());
+        if (n > 0) {
+            sent += static_cast<std::uint64_t>(n);
+            m_bytes.store(sent, std::memory_order_relaxed);
+        } else if (n == 0) {
+            return true;  // the end of the local file
+        } else if (errno == EINTR) {
+            continue;
+        } else if (sender.localFailure()) {
+            return fatal(FtpErrorKind::LocalFile,
+                         std::string("cannot read the local file: ") + std::strerror(errno));
+        } else if (errno == EAGAIN) {
+            if (!waitOnData(channel, POLLOUT, "the data connection")) {
+                return false;
+            }
+        } else {
+            return dataBroke(channel, errno);
+        }
+    }
+}
+
+bool FtpSession::store(int fd, std::string_view remotePath) {
+    std::optional<std::string> wire;
+    if (!prepareTransfer(remotePath, wire)) {
+        return false;
+    }
+    DataChannel channel;
+    std::uint64_t sent = 0;
+    if (!openData("STOR " + *wire, channel) || !sendFileData(channel, fd, sent)) {
+        return false;
+    }
+    // Closing our side tells the server the file is complete.
+    ::shutdown(channel.socket.get(), SHUT_WR);
+    return finishTransfer(channel, sent, false);
+}
+
+}  // namespace lumaro::ftp_session
