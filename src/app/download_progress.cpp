@@ -1,5 +1,6 @@
 #include "app/download_progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,18 @@ namespace {
 
 constexpr double kFourGiB = 4294967296.0;
 
+// What the download has written so far: the engine's byte count when it gives one; else the
+// size as the directory entry reports it while the file is written, -1 when the file does not
+// exist yet. 64-bit, so files over 4 GiB get right percentages.
+std::int64_t sizeSoFar(const std::string& path, const std::atomic<std::uint64_t>* received) {
+    if (received != nullptr) {
+        const std::uint64_t bytes = received->load(std::memory_order_relaxed);
+        return static_cast<std::int64_t>(
+            std::min<std::uint64_t>(bytes, std::numeric_limits<std::int64_t>::max()));
+    }
+    return filesystem::fileSize(path);
+}
+
 }  // namespace
 
 struct DownloadProgress::Shared {
@@ -23,18 +36,19 @@ struct DownloadProgress::Shared {
     mutable std::mutex mutex;  // guards the two download variables only
     std::string targetPath;
     double expectedBytes = 0;
+    std::shared_ptr<const std::atomic<std::uint64_t>> received;  // null: watch the file
 
     void tick() {
         std::string path;
         double expected = 0;
+        std::shared_ptr<const std::atomic<std::uint64_t>> counter;
         {
             std::lock_guard lock(mutex);
             path = targetPath;
             expected = expectedBytes;
+            counter = received;
         }
-        // The size as the directory entry reports it while the file is written; -1 when the
-        // file does not exist yet. 64-bit, so files over 4 GiB get right percentages.
-        const std::int64_t size = filesystem::fileSize(path);
+        const std::int64_t size = sizeSoFar(path, counter.get());
         bar.setPosition(progressPercent(size, expected));
         if (bar.position() >= 100) {
             timer.setPeriod(0);
@@ -78,11 +92,13 @@ DownloadProgress::DownloadProgress(ui::ProgressBar& bar, ui::Timer& timer)
 
 DownloadProgress::~DownloadProgress() = default;
 
-void DownloadProgress::start(std::string targetPath, double expectedBytes) {
+void DownloadProgress::start(std::string targetPath, double expectedBytes,
+                             std::shared_ptr<const std::atomic<std::uint64_t>> received) {
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->targetPath = std::move(targetPath);
         m_shared->expectedBytes = expectedBytes;
+        m_shared->received = std::move(received);
     }
     m_shared->bar.setPosition(0);
     m_shared->timer.setPeriod(kProgressPollPeriod);

@@ -5,8 +5,10 @@
 // Threads: start() and stop() are called by download workers and the user-interface thread;
 // tick() runs on the user-interface thread (the timer's tick). The target path and expected
 // size are replaced together under a lock, and a tick works on its own copy of both, so it
-// never sees half of a new download nor a released path. Sizes are 64-bit.
+// never sees half of a new download nor a released path (nor a released byte count). Sizes
+// are 64-bit.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,8 +42,12 @@ public:
     DownloadProgress& operator=(const DownloadProgress&) = delete;
 
     // Before each single-file download: record the target and expected size, bar to 0, poll
-    // every 500 ms (a poll already running at 500 ms keeps its rhythm).
-    void start(std::string targetPath, double expectedBytes);
+    // every 500 ms (a poll already running at 500 ms keeps its rhythm). `received`, when given,
+    // is the download engine's count of bytes written so far; the ticks read it instead of the
+    // size of the file at the target path, which a download writing to a temporary file of its
+    // own only creates at the end.
+    void start(std::string targetPath, double expectedBytes,
+               std::shared_ptr<const std::atomic<std::uint64_t>> received = nullptr);
     // After a successful download: the poll stops and the bar goes back to 0.
     void stop();
     // One poll step (see the class comment).

@@ -25,6 +25,7 @@
 // a call must not start once the destructor has begun. Worker threads may outlive the
 // client: their connections are closed by then, and what is left goes when they end.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,8 +76,11 @@ public:
     // Writes to a temporary file of its own beside localPath (download_temp_path.h) and
     // renames it onto localPath only when the whole file arrived; an existing local file is
     // replaced then and never touched on failure. Two downloads to one path each write their
-    // own file; the one that finishes last leaves its whole file there.
-    bool downloadFile(const std::string& remotePath, const std::string& localPath);
+    // own file; the one that finishes last leaves its whole file there. `received`, when
+    // given, follows the bytes written so far (a progress display reads it from another
+    // thread; the file at localPath does not exist until the end).
+    bool downloadFile(const std::string& remotePath, const std::string& localPath,
+                      std::atomic<std::uint64_t>* received = nullptr);
     bool uploadFile(const std::string& localPath, const std::string& remotePath);
     bool deleteFile(const std::string& remotePath);
     bool removeDirectory(const std::string& remotePath);

@@ -135,7 +135,8 @@ int FtpClient::listDirectory(const std::string& pattern, std::vector<std::string
     return static_cast<int>(names.size());
 }
 
-bool FtpClient::downloadFile(const std::string& remotePath, const std::string& localPath) {
+bool FtpClient::downloadFile(const std::string& remotePath, const std::string& localPath,
+                             std::atomic<std::uint64_t>* received) {
     CallGuard call(*this);
     if (!isConnected()) {
         return recordFailure(FtpErrorKind::NotConnected, "not connected");
@@ -145,7 +146,7 @@ bool FtpClient::downloadFile(const std::string& remotePath, const std::string& l
         return recordFailure(FtpErrorKind::LocalFile, temp.error());
     }
     if (!transfer(remotePath, [&](FtpSession& s, const std::string& path) {
-            return s.retrieve(path, temp.fd());
+            return s.retrieve(path, temp.fd(), std::nullopt, received);
         })) {
         return false;  // the temporary file goes with `temp`
     }
@@ -161,7 +162,8 @@ bool FtpClient::uploadFile(const std::string& localPath, const std::string& remo
         return recordFailure(FtpErrorKind::NotConnected, "not connected");
     }
     const std::string path = localFsPath(localPath);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe put where a file was must not hang the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return recordFailure(FtpErrorKind::LocalFile,
                              "cannot open " + path + ": " + std::strerror(errno));

@@ -161,7 +161,7 @@ TEST(FtpClientRace, HangingWorkerLoginIsAbortedByDisconnectAndDestruction) {
         }
         EXPECT_FALSE(done.get());
         worker.join();
-        EXPECT_EQ(connectionsTo(port).size(), 1u);  // only the silent one
+        EXPECT_TRUE(waitForConnections(port, 1));  // only the silent one
         EXPECT_FALSE(fs::exists(dir.path() / "data.bin"));
         EXPECT_EQ(test_support::tempFilesIn(dir.path()), std::vector<std::string>{});
     }
@@ -196,7 +196,9 @@ TEST(FtpClientWorkers, DisconnectClosesIdleWorkerConnections) {
     EXPECT_TRUE(first);
     EXPECT_EQ(connectionsTo(server->port()).size(), 2u);  // the primary and the worker's
     client.disconnect();
-    EXPECT_EQ(connectionsTo(server->port()).size(), 0u);  // the idle worker's one too
+    // The idle worker's one goes too, the primary's once QUIT is said (closing lingers a
+    // moment for the server's answer).
+    EXPECT_TRUE(waitForConnections(server->port(), 0));
     ASSERT_TRUE(connectTo(client, *server)) << client.lastError().message;
     turns.give(2);
     turns.waitFor(3);
@@ -205,7 +207,7 @@ TEST(FtpClientWorkers, DisconnectClosesIdleWorkerConnections) {
     EXPECT_EQ(test::readFile(work.path() / "2.bin"), test::patternBytes(60000, 4));
     turns.give(4);
     worker.join();
-    EXPECT_EQ(connectionsTo(server->port()).size(), 1u);  // the worker's closed with its thread
+    EXPECT_TRUE(waitForConnections(server->port(), 1));  // the worker's closed with its thread
 }
 
 // Each thread reads the reason of its own last failure; another thread's success does not
@@ -273,7 +275,7 @@ TEST(FtpClientLostPrimary, LogsInAgainAfterTheNetworkDroppedIt) {
         EXPECT_EQ(c.operation(), c.succeeds) << client.lastError().message;
         EXPECT_TRUE(client.isConnected());
         EXPECT_EQ(client.getCurrentDirectory(), "/sub");  // logged in again by now
-        EXPECT_EQ(connectionsTo(server->port()).size(), 1u);
+        EXPECT_TRUE(waitForConnections(server->port(), 1));
     }
     EXPECT_FALSE(fs::exists(root.path() / "made"));
     EXPECT_TRUE(client.createDirectory("/made"));
@@ -292,7 +294,7 @@ TEST(FtpClientLostPrimary, LogsInAgainAfterTheNetworkDroppedIt) {
 // repeated, and the next operation logs in again, once.
 TEST(FtpClientLostPrimary, LogsInAgainAfterTheServerClosedIt) {
     test::ScriptedServerConfig config;
-    config.fault = test::HostileFault::DropMidTransfer;
+    config.faults = {test::HostileFault::DropMidTransfer};
     config.files = {{"data.bin", test::patternBytes(100000, 8)}};
     test::ScriptedFtpServer server(config);
     TempDir dir;

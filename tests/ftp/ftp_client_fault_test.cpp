@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "ftp/download_temp_path.h"
 #include "ftp/ftp_client.h"
 #include "support/scripted_ftp_server.h"
 #include "support/temp_dir.h"
@@ -61,8 +60,7 @@ TEST(FtpClientFaults, FailedDownloadsLeaveTheLocalDiskAsItWas) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
         EXPECT_EQ(client.lastError().kind, c.kind) << client.lastError().message;
         EXPECT_EQ(test::readFile(existing), "precious");
-        EXPECT_FALSE(fs::exists(downloadTempPath(existing.string())));
-        EXPECT_EQ(filesIn(dir.path()), 1u);
+        EXPECT_EQ(filesIn(dir.path()), 1u);  // no temporary file beside it
     }
 }
 

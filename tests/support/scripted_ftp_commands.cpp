@@ -250,14 +250,24 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
     if (data < 0) {
         return sendReply(client, "425 Can't open data connection.");
     }
-    const std::string text =
-        listingText(m_tree.children(path), mlsd, m_config.has(Fault::ControlCharsInList));
+    std::string text;
+    for (const std::string& line : m_config.listingLines) {
+        text += line + "\r\n";
+    }
+    if (m_config.listingLines.empty()) {
+        text = listingText(m_tree.children(path), mlsd, m_config.has(Fault::ControlCharsInList));
+    }
     if (m_config.has(Fault::PreliminaryAndFinalTogether)) {
         sendData(data, text);
         ::close(data);
         return sendReply(client, preliminary + "\r\n226 Directory send OK.");
     }
     const bool replied = sendReply(client, preliminary);
+    if (m_config.has(Fault::DropMidListing)) {
+        sendData(data, text.substr(0, text.size() / 2));
+        ::close(data);
+        return false;  // the control connection goes down with the data
+    }
     const bool sent = replied && sendData(data, text);
     ::close(data);  // a client that closed it early hears 426, as from a real server
     return replied && sendReply(client, sent ? "226 Directory send OK."
@@ -324,6 +334,12 @@ bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string
         sendData(data, content.substr(0, count));
         stallUntilHangUp(client.control, data);  // silent, both connections open
         return false;
+    }
+    if (client.holdMidTransfer) {
+        sendData(data, content.substr(0, count / 2));
+        holdHere();
+        sendData(data, content.substr(count / 2, count - count / 2));
+        return true;
     }
     if (!m_config.has(Fault::SlowTransfer)) {
         sendData(data, content.substr(0, count));

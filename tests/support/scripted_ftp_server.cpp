@@ -27,15 +27,54 @@ ScriptedFtpServer::ScriptedFtpServer(ScriptedServerConfig config)
 }
 
 ScriptedFtpServer::~ScriptedFtpServer() {
-    m_stop = true;
-    [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], "x", 1);
+    stopServing();
+    ::close(m_stopPipe[0]);
+    ::close(m_stopPipe[1]);
+}
+
+void ScriptedFtpServer::stopServing() {
+    if (m_stopped.exchange(true)) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;  // under the lock, so a held command cannot miss it
+        m_counted.notify_all();
+    }
+    [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], "x", 1);  // stays readable: wakes all
     m_thread.join();
     for (std::thread& client : m_clients) {  // no new ones: the accepting thread has ended
         client.join();
     }
     ::close(m_listener);
-    ::close(m_stopPipe[0]);
-    ::close(m_stopPipe[1]);
+}
+
+bool ScriptedFtpServer::waitUntilHeld(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_mutex);
+    return m_counted.wait_for(lock, limit, [&] { return m_held; });
+}
+
+void ScriptedFtpServer::release() {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_counted.notify_all();
+}
+
+// True for the command the configuration holds: counts the commands with its verb.
+bool ScriptedFtpServer::isHeldCommand(const std::string& verb) {
+    if (m_config.holdVerb.empty() || verb != m_config.holdVerb) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    return ++m_holdSeen == m_config.holdOccurrence;
+}
+
+// Waits here until release() or the server stops.
+void ScriptedFtpServer::holdHere() {
+    std::unique_lock lock(m_mutex);
+    m_held = true;
+    m_counted.notify_all();
+    m_counted.wait(lock, [&] { return m_released || m_stop.load(); });
 }
 
 std::vector<std::string> ScriptedFtpServer::commands() const {
@@ -150,9 +189,17 @@ bool ScriptedFtpServer::readCommand(Client& client, std::string& line) {
     }
 }
 
-// Answers one command: a stall, a reply set by the test, or the command's handler.
+// Answers one command: a hold, a stall, a reply set by the test, or the command's handler.
 bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
     const std::string verb = verbOf(line);
+    client.holdMidTransfer = false;
+    if (isHeldCommand(verb)) {
+        if (m_config.holdMidTransfer) {
+            client.holdMidTransfer = true;
+        } else {
+            holdHere();
+        }
+    }
     if (m_config.has(HostileFault::StallOnCommand) && verb == m_config.stallCommand) {
         stallUntilHangUp(client.control, -1);
         return false;

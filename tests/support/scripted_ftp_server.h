@@ -49,6 +49,7 @@ enum class HostileFault {
     FinalBeforeDataConnection,    // active RETR/LIST: 150 and 226 at once, never connects
     CloseAfterFinal,              // with the one above: the control connection closes next
     ChatterAfterFinal,            // with the one above: reply lines keep coming, unasked
+    DropMidListing,               // LIST/MLSD: half the listing, then both connections close
 };
 
 struct ScriptedServerConfig {
@@ -62,8 +63,18 @@ struct ScriptedServerConfig {
     // Verb → the whole reply sent instead of the command's own ("550 No."; lines of a
     // multi-line reply joined by CR LF). The command is not carried out.
     std::map<std::string, std::string> replies;
+    // When not empty, LIST and MLSD of any directory send these lines (each ended by CR LF)
+    // instead of the served tree's listing: names no tree could hold, as a hostile server sends.
+    std::vector<std::string> listingLines;
     bool utf8 = false;  // FEAT lists UTF8 and OPTS UTF8 ON is accepted
     bool mlsd = false;  // FEAT lists MLST and MLSD is served
+    // A hold: the holdOccurrence-th command with the verb holdVerb (counted over all clients)
+    // waits before it is answered, until release(); with holdMidTransfer a held RETR waits
+    // after sending half of the file instead. Other commands and clients go on meanwhile.
+    // Empty holdVerb: nothing is held.
+    std::string holdVerb;
+    int holdOccurrence = 1;
+    bool holdMidTransfer = false;
 
     bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
@@ -91,6 +102,14 @@ public:
     // command or transfer, a greeting or QUIT answer that never comes), at most `limit`.
     bool waitForStalls(std::size_t count, std::chrono::milliseconds limit) const;
 
+    // True once the held command has arrived and waits (false after `limit`).
+    bool waitUntilHeld(std::chrono::milliseconds limit) const;
+    // Lets the held command go on.
+    void release();
+    // Closes every connection at once and accepts no more: clients then find the server gone,
+    // as when it goes down mid-run. The destructor does this too.
+    void stopServing();
+
 private:
     struct Client;
     using Handler = bool (ScriptedFtpServer::*)(Client&, const std::string&);
@@ -109,6 +128,8 @@ private:
     void waitForHangUp(int control, int data);
     void stallUntilHangUp(int control, int data);
     void countEvent(std::size_t& counter);
+    bool isHeldCommand(const std::string& verb);
+    void holdHere();
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
     bool onUser(Client& client, const std::string& argument);
@@ -147,12 +168,16 @@ private:
     int m_stopPipe[2] = {-1, -1};
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
-    mutable std::mutex m_mutex;  // guards m_commands, m_clients and the counts below
+    mutable std::mutex m_mutex;  // guards m_commands, m_clients, the counts and the hold below
     mutable std::condition_variable m_counted;
     std::vector<std::string> m_commands;
     std::vector<std::thread> m_clients;
     std::size_t m_endedSessions = 0;
     std::size_t m_stalls = 0;
+    int m_holdSeen = 0;       // commands of the held verb so far
+    bool m_held = false;      // the held command waits (or waited)
+    bool m_released = false;  // release() was called
+    std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };
 

@@ -20,6 +20,7 @@ struct ScriptedFtpServer::Client {
     int passiveListener = -1;               // after PASV / EPSV, until the next transfer
     std::string activeHost;                 // after PORT / EPRT, until the next transfer
     std::uint16_t activePort = 0;
+    bool holdMidTransfer = false;  // the RETR being answered waits halfway
 };
 
 // A listening TCP socket on `address`, port chosen by the system; -1 on failure.

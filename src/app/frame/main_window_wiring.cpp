@@ -56,6 +56,23 @@ void wireLocalBrowser(ProcessState& s) {
         [&w](int x, int y) { w.菜单_本地文件.popup(x + 3, y + 3); });
 }
 
+void wireTransfers(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    const auto upload = [&s] { s.upload.startUpload(); };  // starts its own worker
+    const auto download = [&s] { s.download.startDownload(false); };  // starts its own worker
+    w.上传钮.clicked.subscribe(upload);                 // upload the selection, or stop the run
+    w.菜单项_上传.triggered.subscribe(upload);          // "上传(&C)", as 上传钮
+    w.下载钮.clicked.subscribe(                         // download the selection, or stop the run
+        [&s] { s.download.downloadButtonClicked(); });
+    w.菜单项_下载.triggered.subscribe(download);        // "下载(&X)": selection → local directory
+    w.菜单项_另存为.triggered.subscribe(                // "另存为(&L)": selection → chosen folder
+        [&s] { s.download.startDownload(true); });
+    w.菜单项_全部下载.triggered.subscribe(              // "全部下载(&Q)": every entry → worker
+        onWorker(s, [&s] { s.download.downloadAll(); }));
+    w.远程文件框.doubleClicked.subscribe(               // a file: download and open it
+        [&s] { s.download.openRemoteFile(); });
+}
+
 // The toolbar, the help menu and the layout of the window.
 void wireCommands(ProcessState& s) {
     ui::MainWindow& w = s.main;
@@ -79,6 +96,7 @@ void wireMainWindow(ProcessState& state) {
     wireConnection(state);
     wireRemoteBrowser(state);
     wireLocalBrowser(state);
+    wireTransfers(state);
     wireCommands(state);
 }
 

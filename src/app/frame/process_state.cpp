@@ -40,7 +40,7 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
       connection({settings, ftp, windows, main, [this] { remote.listRemoteDirectory(); }}),
       remote({ftp, connection, windows, main, icons, workers}),
       local({main.本地目录框, main.上传文件框, main.dialogs, settings, icons,
-             std::move(options.openWithShell)}),
+             options.openWithShell}),
       startup({settings, windows, main, log,
                [this](const std::string& history) { local.restoreHistory(history); },
                [this] { local.listLocalDirectory(); },
@@ -48,6 +48,12 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
                [this] { ftp.disconnect(); }, currentDirectory}),
       serverManager({windows.serverManagerWindow(), main.window, settings, profileStore,
                      options.settingsDirectory,
-                     [this] { this->workers.start([this] { connection.connectToServer(); }); }}) {}
+                     [this] { this->workers.start([this] { connection.connectToServer(); }); }}),
+      upload({ftp, connection, windows, main, log, icons, workers, transferFlag}),
+      download({ftp, main, log, progress, workers, transferFlag,
+                [this](const std::string& name, const std::string& path) {
+                    local.addLocalEntry(name, path);
+                },
+                std::move(options.openWithShell)}) {}
 
 }  // namespace lumaro::frame

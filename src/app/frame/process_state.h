@@ -23,6 +23,9 @@
 #include "platform/threads/workers.h"
 #include "profiles/profile_store.h"
 #include "profiles/server_manager.h"
+#include "transfer/download_engine.h"
+#include "transfer/transfer_flag.h"
+#include "transfer/upload_engine.h"
 #include "ui/window_system.h"
 
 namespace lumaro::frame {
@@ -61,6 +64,10 @@ public:
     app::StartupShutdown startup;
     profiles::ProfileStore profileStore;
     profiles::ServerManager serverManager;
+
+    transfer::TransferFlag transferFlag;  // shared by uploads and selection downloads
+    transfer::UploadEngine upload;
+    transfer::DownloadEngine download;
 };
 
 }  // namespace lumaro::frame

@@ -33,9 +33,19 @@ EntryKind kindOf(mode_t mode) {
     return S_ISREG(mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 
-DirectoryEntry describe(int dirFd, const char* nativeName) {
+bool isSymbolicLink(int dirFd, const dirent& item) {
+    if (item.d_type != DT_UNKNOWN) {
+        return item.d_type == DT_LNK;
+    }
+    struct stat st {};
+    return ::fstatat(dirFd, item.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+DirectoryEntry describe(int dirFd, const dirent& item) {
+    const char* nativeName = item.d_name;
     DirectoryEntry entry;
     entry.name = fromNativeName(nativeName);
+    entry.isLink = isSymbolicLink(dirFd, item);
     struct stat st {};
     if (::fstatat(dirFd, nativeName, &st, 0) != 0) {
         return entry;  // a dangling link or a vanished entry: attributes unreadable
@@ -80,7 +90,7 @@ bool enumerateDirectory(std::string_view pattern,
         if (!text::matchesWildcard(namePattern, fromNativeName(item->d_name))) {
             continue;
         }
-        if (!visit(describe(dirFd, item->d_name))) {
+        if (!visit(describe(dirFd, *item))) {
             break;
         }
     }

@@ -15,6 +15,7 @@ struct DirectoryEntry {
     std::string name;       // GB18030; an undecodable name comes back with "?" in it
     int attributes = -1;    // masked word (see attributes.h); -1 when it cannot be read
     std::int64_t size = 0;  // bytes; 0 for directories and other kinds
+    bool isLink = false;    // the entry is a symbolic link (attributes and size: its target's)
 };
 
 // Calls `visit` for every entry of the pattern's directory whose name matches, in the order

@@ -71,9 +71,11 @@ public:
     // size fail with TransferIncomplete, even when the server answers 226. The size is the
     // one the server's 150 reply announces; else `knownSize`, when the caller knows it (from
     // a listing); else the answer to SIZE, when the server offers that command. When no
-    // size can be learned, the server's 226 decides.
+    // size can be learned, the server's 226 decides. `received`, when given, follows the
+    // bytes written so far (set to 0 first), for readers on other threads.
     bool retrieve(std::string_view remotePath, int fd,
-                  std::optional<std::uint64_t> knownSize = std::nullopt);
+                  std::optional<std::uint64_t> knownSize = std::nullopt,
+                  std::atomic<std::uint64_t>* received = nullptr);
     // Streams the open descriptor `fd`, from its current offset to its end, into the remote file.
     bool store(int fd, std::string_view remotePath);
 
@@ -154,7 +156,8 @@ private:
                       std::vector<RemoteEntry>& entries);
     const char* listingBoundPassed(std::size_t entryCount) const;
     bool stopListing(DataChannel& channel, const std::string& why);
-    bool receiveFile(DataChannel& channel, int fd, std::uint64_t& received);
+    bool receiveFile(DataChannel& channel, int fd, std::uint64_t& received,
+                     std::atomic<std::uint64_t>* receivedSoFar);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);
 
     FtpTimeouts m_timeouts;

@@ -176,7 +176,11 @@ bool FtpSession::stopListing(DataChannel& channel, const std::string& why) {
 }
 
 bool FtpSession::retrieve(std::string_view remotePath, int fd,
-                          std::optional<std::uint64_t> knownSize) {
+                          std::optional<std::uint64_t> knownSize,
+                          std::atomic<std::uint64_t>* receivedSoFar) {
+    if (receivedSoFar != nullptr) {
+        receivedSoFar->store(0, std::memory_order_relaxed);
+    }
     std::optional<std::string> wire;
     if (!prepareTransfer(remotePath, wire)) {
         return false;
@@ -187,11 +191,13 @@ bool FtpSession::retrieve(std::string_view remotePath, int fd,
         return false;
     }
     std::uint64_t received = 0;
-    return openData("RETR " + *wire, channel) && receiveFile(channel, fd, received) &&
+    return openData("RETR " + *wire, channel) &&
+           receiveFile(channel, fd, received, receivedSoFar) &&
            finishTransfer(channel, received, true);
 }
 
-bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& received) {
+bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& received,
+                             std::atomic<std::uint64_t>* receivedSoFar) {
     std::unique_ptr<char[]> buffer(new char[kTransferBuffer]);
     while (true) {
         const ssize_t n = receiveData(channel, buffer.get(), kTransferBuffer, "file data");
@@ -204,6 +210,9 @@ bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& receiv
         }
         received += static_cast<std::uint64_t>(n);
         m_bytes.store(received, std::memory_order_relaxed);
+        if (receivedSoFar != nullptr) {
+            receivedSoFar->store(received, std::memory_order_relaxed);
+        }
     }
 }
 

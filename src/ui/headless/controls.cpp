@@ -267,7 +267,10 @@ void ComboBox::userPressEnter() {
 // --- StatusBar
 
 StatusBar::StatusBar(const AliveFlag& alive, Rect designed, std::vector<int> partWidths)
-    : ControlImpl(alive, designed), m_widths(std::move(partWidths)), m_texts(m_widths.size()) {}
+    : ControlImpl(alive, designed),
+      m_widths(std::move(partWidths)),
+      m_texts(m_widths.size()),
+      m_history(m_widths.size()) {}
 
 int StatusBar::partCount() const {
     return alive() ? static_cast<int>(m_widths.size()) : 0;
@@ -294,12 +297,29 @@ void StatusBar::setPartText(int part, const std::string& text) {
         return;
     }
     m_texts[static_cast<std::size_t>(part)] = text;
+    std::deque<std::string>& history = m_history[static_cast<std::size_t>(part)];
+    history.push_back(text);
+    if (history.size() > kHistoryLength) {
+        history.pop_front();
+    }
+}
+
+std::vector<std::string> StatusBar::partHistory(int part) const {
+    std::lock_guard lock(m_mutex);
+    if (part < 0 || part >= static_cast<int>(m_history.size())) {
+        return {};
+    }
+    const std::deque<std::string>& history = m_history[static_cast<std::size_t>(part)];
+    return {history.begin(), history.end()};
 }
 
 void StatusBar::reset() {
     resetControl();
     std::lock_guard lock(m_mutex);
     std::fill(m_texts.begin(), m_texts.end(), std::string());
+    for (std::deque<std::string>& history : m_history) {
+        history.clear();
+    }
 }
 
 // --- ProgressBar

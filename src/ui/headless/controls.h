@@ -2,6 +2,7 @@
 // The small headless controls: in memory, thread-safe, with user-action methods (user...) that
 // tests call to play the user; those raise the control's events on the calling thread.
 // While the window holding a control is closed, writes do nothing and reads return empty values.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,15 @@ public:
     std::string partText(int part) const override;
     void setPartText(int part, const std::string& text) override;
     void reset();
+    // The texts written to a part, oldest first (the latest kHistoryLength of them), so tests
+    // can see texts that a later write replaced.
+    std::vector<std::string> partHistory(int part) const;
+    static constexpr std::size_t kHistoryLength = 1000;
 
 private:
     std::vector<int> m_widths;
     std::vector<std::string> m_texts;
+    std::vector<std::deque<std::string>> m_history;
 };
 
 class ProgressBar : public ControlImpl<ui::ProgressBar> {

@@ -15,14 +15,15 @@ using namespace std::chrono_literals;
 
 TEST(ListingNames, UnsafeNamesFromAServerAreDroppedWhereTheListingIsRead) {
     test::ScriptedServerConfig config;
-    config.files = {{".", "x"},
-                    {"..", "x"},
-                    {"../../outside.txt", "x"},
-                    {"/etc/passwd", "x"},
-                    {"sub/inner.txt", "x"},
-                    {"back\\slash.txt", "ok"},
-                    {"...", "ok"},
-                    {"plain.txt", "ok"}};
+    const std::string linePrefix = "-rw-r--r--   1 ftp      ftp             2 Mar  7 11:52 ";
+    config.listingLines = {linePrefix + ".",
+                           linePrefix + "..",
+                           linePrefix + "../../outside.txt",
+                           linePrefix + "/etc/passwd",
+                           linePrefix + "sub/inner.txt",
+                           linePrefix + "back\\slash.txt",
+                           linePrefix + "...",
+                           linePrefix + "plain.txt"};
     test::ScriptedFtpServer server(config);
     FtpSession session(FtpTimeouts{2000ms, 2000ms, 2000ms, 2000ms});
     ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));

@@ -113,7 +113,10 @@ void SystemFixture::openWindow() {
     options.settingsDirectory = filesystem::fromNativeName(m_program.string());
     options.temporaryDirectory = filesystem::fromNativeName(m_work.string());
     options.timeouts = testTimeouts();
-    options.openWithShell = [](const std::string&) {};
+    options.openWithShell = [this](const std::string& path) {
+        std::lock_guard lock(m_openedMutex);
+        m_opened.push_back(path);
+    };
     m_state = std::make_unique<frame::ProcessState>(windows, m_workers, std::move(options));
     frame::wireMainWindow(*m_state);
     windows.main.window.open();
@@ -142,6 +145,10 @@ std::vector<std::string> SystemFixture::localNames() {
 }
 std::string SystemFixture::status(int part) {
     return windows.main.状态条1.partText(part);
+}
+std::vector<std::string> SystemFixture::openedPaths() const {
+    std::lock_guard lock(m_openedMutex);
+    return m_opened;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> names) {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
     std::vector<std::string> remoteSizes();
     std::vector<std::string> localNames();
     std::string status(int part);
+    // The paths the system asked the shell to open, in order.
+    std::vector<std::string> openedPaths() const;
 
     ui::headless::WindowSystem windows;
 
@@ -83,6 +86,8 @@ private:
     std::filesystem::path m_program, m_local, m_work, m_served;
     std::unique_ptr<FtpServerProcess> m_server;
     std::unique_ptr<frame::ProcessState> m_state;
+    mutable std::mutex m_openedMutex;
+    std::vector<std::string> m_opened;
     platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
 };
 

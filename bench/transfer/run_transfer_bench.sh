@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Transfer engines against peers, on loopback against vsftpd started here. Not a test: it
+# prints medians, ratios and peak memory only.
+#
+#   bench/transfer/run_transfer_bench.sh [BUILD_DIR] [RUNS]
+#
+# - a folder of 10 000 files of 1 KB in 100 sub-folders through the upload engine (上传钮)
+#   against lftp "mirror -R" (both one file at a time);
+# - 10 000 files of 1 KB through "全部下载(&Q)" against lftp "mget";
+# - one 1 GiB file through the engines (上传钮, "下载(&X)") against lumaro-ftp put and get.
+# Every figure is the median of RUNS (default 3) whole runs (login and listing included), with
+# the page cache warm. Ratio = peer time / engine time: above 1.0 means the engine was faster.
+# Peak memory comes from /usr/bin/time -v: it should stay flat from 1 KB files to 1 GiB.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-3}
+build=$(cd "$build" && pwd)
+bench="$build/transfer_bench"
+lumaro="$build/lumaro-ftp"
+for program in "$bench" "$lumaro"; do
+    [ -x "$program" ] || { echo "no $program; build transfer_bench and lumaro_ftp_cli first" >&2; exit 1; }
+done
+for tool in lftp vsftpd /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/lumaro-transfer-bench-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+wait_port() {
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.05
+    done
+    echo "server on port $1 did not start" >&2
+    exit 1
+}
+
+# --- the server ----------------------------------------------------------------------------
+mkdir -p "$work/vs/pub" "$work/vs-empty" "$work/local"
+chmod 755 "$work/vs"
+port=$(free_port)
+pasv=$(free_port)
+if [ "$(id -u)" -eq 0 ]; then
+    # As root, anonymous sessions chroot into the root and work as user ftp in pub/.
+    chown ftp:ftp "$work/vs/pub"
+    vs_extra=""
+    remote="/pub"
+else
+    vs_extra="run_as_launching_user=YES"
+    remote="$work/vs/pub"
+fi
+cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+background=NO
+listen_address=127.0.0.1
+listen_port=$port
+secure_chroot_dir=$work/vs-empty
+$vs_extra
+anonymous_enable=YES
+local_enable=NO
+no_anon_password=YES
+anon_root=$work/vs
+write_enable=YES
+anon_upload_enable=YES
+anon_mkdir_write_enable=YES
+anon_other_write_enable=YES
+anon_world_readable_only=NO
+anon_umask=022
+pasv_enable=YES
+pasv_min_port=$pasv
+pasv_max_port=$((pasv + 50))
+port_enable=YES
+connect_from_port_20=NO
+seccomp_sandbox=NO
+xferlog_enable=NO
+max_per_ip=0
+max_clients=0
+CONF
+setsid vsftpd "$work/vsftpd.conf" >"$work/vs.log" 2>&1 &
+pids+=($!)
+wait_port "$port"
+
+# --- data ----------------------------------------------------------------------------------
+echo "making 2 x 10 000 files of 1 KB and a 1 GiB file in $work ..."
+/usr/bin/python3 - "$work/local/tree" "$work/vs/pub/many" <<'PY'
+import os, sys
+block = bytes(range(256)) * 4
+tree, many = sys.argv[1:]
+for d in range(100):
+    os.makedirs(os.path.join(tree, 'dir-%03d' % d))
+    for i in range(100):
+        with open(os.path.join(tree, 'dir-%03d' % d, 'file-%03d.txt' % i), 'wb') as f:
+            f.write(block)
+os.makedirs(many)
+for i in range(10000):
+    with open(os.path.join(many, 'file-%05d.txt' % i), 'wb') as f:
+        f.write(block)
+PY
+dd if=/dev/urandom of="$work/local/big.bin" bs=1M count=1024 status=none
+cp "$work/local/big.bin" "$work/vs/pub/big.bin"
+[ "$(id -u)" -eq 0 ] && chown -R ftp:ftp "$work/vs/pub"
+cat "$work/local/big.bin" "$work/vs/pub/big.bin" >/dev/null  # warm the cache
+
+# --- measuring -----------------------------------------------------------------------------
+# Every file moves over a data connection of its own, and each leaves a socket in TIME_WAIT
+# for a minute; tens of thousands of them slow every later connection down. Before a run of
+# many files, wait until the ones of the run before have gone, so no client pays for another.
+settle() {
+    for _ in $(seq 120); do
+        [ "$(ss -tan state time-wait 2>/dev/null | wc -l)" -lt 1000 ] && return 0
+        sleep 1
+    done
+}
+
+# measure NAME COMMAND...: runs it $runs times after `prepare` (if set), records the median
+# wall seconds and peak RSS (KiB).
+declare -A wall rss
+measure() {
+    local name=$1
+    shift
+    local times=() mems=()
+    for _ in $(seq "$runs"); do
+        [ -n "${prepare:-}" ] && eval "$prepare"
+        local out
+        out=$( { /usr/bin/time -v "$@" >"$work/out" 2>"$work/err"; } 2>&1; cat "$work/err" )
+        if ! grep -q 'Exit status: 0' <<<"$out"; then
+            echo "FAILED: $name: $*" >&2
+            head -3 "$work/out" >&2
+            grep -v '^\s' <<<"$out" | head -3 >&2
+        fi
+        times+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")")
+        mems+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")")
+    done
+    wall[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+    rss[$name]=$(printf '%s\n' "${mems[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+}
+
+# report LABEL BYTES ours peer: the engine's line, then the peer's with its ratio
+report() {
+    local label=$1 bytes=$2 ours=$3 peer=$4
+    awk -v label="$label" -v o="${wall[$ours]}" -v p="${wall[$peer]}" -v ro="${rss[$ours]}" \
+        -v rp="${rss[$peer]}" -v bytes="$bytes" -v peer="${peer##*-}" 'BEGIN {
+        printf "%-34s engine     %7.3f s", label, o
+        if (bytes > 0) printf "  %6.1f MB/s", (o > 0 ? bytes / o / 1e6 : 0)
+        printf "  peak %6.1f MB\n", ro / 1024
+        printf "%-34s %-10s %7.3f s", "", peer, p
+        if (bytes > 0) printf "  %6.1f MB/s", (p > 0 ? bytes / p / 1e6 : 0)
+        printf "  peak %6.1f MB  ratio %5.2f\n", rp / 1024, (o > 0 ? p / o : 0)
+    }'
+}
+
+user=anonymous pass=bench
+lftp_open="set ftp:passive-mode off; set net:max-retries 1; set xfer:clobber on; open -u $user,$pass -p $port 127.0.0.1"
+engine=("$bench" 127.0.0.1 "$port" "$user" "$pass")
+echo "== vsftpd ($runs runs each, medians) =="
+
+prepare="rm -rf '$work/vs/pub/tree' '$work/vs/pub/tree-lftp'; settle"
+measure up-engine "${engine[@]}" upload "$work/local" tree "$remote"
+measure up-lftp lftp -c "$lftp_open; mirror -R --parallel=1 $work/local/tree $remote/tree-lftp"
+report "upload 10 000 x 1 KB in 100 folders" 0 up-engine up-lftp
+
+prepare="rm -rf '$work/dl'; mkdir -p '$work/dl'; settle"
+measure all-engine "${engine[@]}" download-all "$remote/many" "$work/dl"
+measure all-lftp lftp -c "$lftp_open; cd $remote/many; mget -O $work/dl *"
+report "download 10 000 x 1 KB" 0 all-engine all-lftp
+
+size=$((1024 * 1024 * 1024))
+prepare="rm -f '$work/vs/pub/up.bin' '$work/vs/pub/big-up.bin'; sync"
+mkdir -p "$work/one" && ln -sf "$work/local/big.bin" "$work/one/big-up.bin"
+measure put-engine "${engine[@]}" upload "$work/one" big-up.bin "$remote"
+measure put-cli "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" put "$work/local/big.bin" "$remote/up.bin"
+report "upload 1 GiB" "$size" put-engine put-cli
+
+prepare="rm -rf '$work/dl'; mkdir -p '$work/dl'; sync"
+measure get-engine "${engine[@]}" download "$remote" big.bin "$work/dl"
+measure get-cli "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" get "$remote/big.bin" "$work/dl/big.bin"
+report "download 1 GiB" "$size" get-engine get-cli

@@ -1,0 +1,177 @@
+#include "transfer/upload_engine.h"
+
+#include "app/path_rules.h"
+#include "app/status_parts.h"
+#include "platform/filesystem/file_operations.h"
+#include "transfer/collect_files.h"
+#include "transfer/transfer_texts.h"
+
+namespace lumaro::transfer {
+
+namespace {
+
+constexpr char kLocal = app::kLocalSeparator;
+constexpr char kRemote = app::kRemoteSeparator;
+constexpr int kRunning = 1;  // transferFlag while an upload may go on
+constexpr int kStop = 0;
+
+}  // namespace
+
+// --- the command (user-interface thread)
+
+bool UploadEngine::connectFirst() {
+    if (m.connection.isConnected()) {
+        return true;
+    }
+    m.connection.connectToServer();
+    if (!app::statusSaysConnected(m.main.状态条1)) {
+        m.connection.setConnected(false);
+        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kUploadConnectFailed),
+                                  ui::MessageIcon::None);
+        return false;
+    }
+    m.connection.setConnected(true);
+    return true;
+}
+
+void UploadEngine::startUpload() {
+    if (m.main.上传钮.caption() != kUploadCaption) {
+        m.transferFlag.set(kStop);  // the worker restores the caption when it ends
+        return;
+    }
+    if (!connectFirst()) {
+        return;
+    }
+    if (m.main.上传文件框.rowCount() == 0) {
+        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kNothingToUpload),
+                                  ui::MessageIcon::None);
+        return;
+    }
+    app::setStatusPart(m.main.状态条1, app::kOperationPart, kUploadRunning);
+    m_uploaded = 0;
+    m_failed = 0;
+    m.transferFlag.set(kRunning);
+    m.main.上传钮.setCaption(std::string(kStopCaption));
+    m.log.clear();
+    app::setStatusPart(m.main.状态条1, app::kCountsPart, "");
+    m.workers.start([this] { uploadSelection(); });
+}
+
+// --- the run (worker)
+
+// The texts of the selected rows, read in one step so a listing in between cannot mix them.
+std::vector<std::string> UploadEngine::selectedNames() {
+    std::vector<std::string> names;
+    m.windows.runOnUiThread([&] {
+        for (const int row : m.main.上传文件框.selectedRows()) {
+            names.push_back(m.main.上传文件框.cellText(row, 0));
+        }
+    });
+    return names;
+}
+
+void UploadEngine::uploadSelection() {
+    Run run;
+    run.remoteBase = app::withTrailingSeparator(m.main.FTP目录框.text(), kRemote);
+    run.localDirectory = app::withTrailingSeparator(m.main.本地目录框.text(), kLocal);
+    for (const std::string& name : selectedNames()) {
+        const std::string path = run.localDirectory + name;
+        if (app::isDirectoryPath(path, false)) {
+            uploadFolder(run, path);
+        } else {
+            uploadOneFile({path, run.remoteBase + app::pathFileName(path, kLocal), false});
+        }
+        if (m.transferFlag.value() == kStop) {
+            break;
+        }
+    }
+    finishRun();
+}
+
+// A selected folder: its remote folder first (probed, created when missing), then each file
+// below it, each remote directory above a file probed or created just before that file. Only
+// the directories below the folder that this run created are remembered; the others are
+// probed again for every file below them.
+void UploadEngine::uploadFolder(Run& run, const std::string& path) {
+    const std::vector<std::string> files = collectFiles(path, kLocal);
+    const std::string name = app::pathFileName(path, kLocal);
+    const std::string folder = run.remoteBase + name;
+    if (!run.created.contains(folder) && enterOrCreate(folder) == Probe::Created) {
+        addRemoteRow(name, 0, false);
+    }
+    const std::string remoteFolder = folder + kRemote;
+    // The relative path comes from the folder's own path, whatever characters its name holds.
+    const std::string localFolder = app::withTrailingSeparator(path, kLocal);
+    for (const std::string& file : files) {
+        const std::string relative = remoteRelative(relativeToFolder(localFolder, file), kLocal);
+        for (const std::string& directory : directoriesAbove(remoteFolder, relative)) {
+            if (!run.created.contains(directory) && enterOrCreate(directory) == Probe::Created) {
+                run.created.add(directory);
+            }
+        }
+        uploadOneFile({file, remoteFolder + relative, true});
+    }
+}
+
+// Changes into the remote directory, or creates it when that fails; a creation that fails
+// is logged. The file below is sent whatever the outcome.
+UploadEngine::Probe UploadEngine::enterOrCreate(const std::string& remoteDirectory) {
+    if (m.ftp.setCurrentDirectory(remoteDirectory)) {
+        return Probe::Exists;
+    }
+    if (m.ftp.createDirectory(remoteDirectory)) {
+        return Probe::Created;
+    }
+    m.log.appendLine(createDirectoryFailedLine(remoteDirectory));
+    return Probe::Failed;
+}
+
+bool UploadEngine::uploadOneFile(const UploadItem& item) {
+    const std::string name = app::pathFileName(item.localPath, kLocal);
+    app::setStatusPart(m.main.状态条1, app::kOperationPart,
+                       uploadingText(name, filesystem::fileSize(item.localPath)));
+    if (!m.ftp.uploadFile(item.localPath, item.remotePath)) {
+        ++m_failed;
+        m.log.appendLine(uploadFailedLine(name));
+        return false;
+    }
+    const int uploaded = ++m_uploaded;
+    if (!item.insideFolder) {
+        addRemoteRow(name, m.icons.iconIndexFor(name, true), true);
+    }
+    app::setStatusPart(m.main.状态条1, app::kCountsPart, uploadedCountText(uploaded));
+    m.log.appendLine(uploadSucceededLine(name));
+    return true;
+}
+
+// Appends a row to 远程文件框 and fits column 0, in one step of the user-interface thread;
+// with `unlessListed`, only when no row has the name yet (ignoring ASCII case).
+void UploadEngine::addRemoteRow(const std::string& name, int icon, bool unlessListed) {
+    m.windows.runOnUiThread([&] {
+        ui::ListView& list = m.main.远程文件框;
+        if (unlessListed && list.findRow(name, true) >= 0) {
+            return;
+        }
+        list.addRow(name, icon);
+        list.autoSizeColumn(0);
+    });
+}
+
+// The summary in the status bar and the caption "上传" again, in one step.
+void UploadEngine::finishRun() {
+    const int uploaded = m_uploaded.load();
+    const int failed = m_failed.load();
+    m.windows.runOnUiThread([&] {
+        if (uploaded < 1) {
+            app::setStatusPart(m.main.状态条1, app::kOperationPart, kUploadFailed);
+            app::setStatusPart(m.main.状态条1, app::kCountsPart, "");
+        } else {
+            app::setStatusPart(m.main.状态条1, app::kOperationPart, kUploadDone);
+            app::setStatusPart(m.main.状态条1, app::kCountsPart,
+                               uploadSummaryText(uploaded, failed));
+        }
+        m.main.上传钮.setCaption(std::string(kUploadCaption));
+    });
+}
+
+}  // namespace lumaro::transfer

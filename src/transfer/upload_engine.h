@@ -1,0 +1,77 @@
+#pragma once
+// The upload engine: copies the entries selected in 上传文件框 into the server directory shown
+// in FTP目录框. A selected file goes under its own name; a selected folder goes with every
+// file below it, its remote directories created just before their first file is sent. The
+// command runs on the user-interface thread and hands the work to one worker, which reports
+// each file in the log and the status bar and finally restores the button.
+//
+// Threads: startUpload on the user-interface thread (its connect on demand blocks it); the
+// run (uploadSelection, uploadOneFile) on its worker. The transfers go over the worker's own
+// FTP connection, so browsing stays responsive meanwhile. No lock is held while a control is
+// used.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/activity_log.h"
+#include "ftp/connection_manager.h"
+#include "ftp/ftp_client.h"
+#include "icons/file_icons.h"
+#include "platform/threads/workers.h"
+#include "transfer/transfer_flag.h"
+#include "transfer/upload_plan.h"
+#include "ui/main_window.h"
+#include "ui/window_system.h"
+
+namespace lumaro::transfer {
+
+struct UploadEngineDeps {
+    ftp::FtpClient& ftp;
+    ftp::ConnectionManager& connection;
+    ui::WindowSystem& windows;
+    ui::MainWindow& main;
+    app::ActivityLog& log;
+    icons::FileIcons& icons;  // iconIndexFor(name, true) of new remote rows
+    platform::Workers& workers;
+    TransferFlag& transferFlag;
+};
+
+class UploadEngine {
+public:
+    explicit UploadEngine(UploadEngineDeps deps) : m(deps) {}
+
+    // 上传钮, "上传(&C)" and toolbar button 3: starts a run, or, while the button reads "停止",
+    // asks the running one to stop after its current entry.
+    void startUpload();
+    // The worker's body: every selected entry, then the summary and the caption "上传".
+    void uploadSelection();
+    // One file: status, transfer, counters, log line and (for a top-level file) the remote row.
+    bool uploadOneFile(const UploadItem& item);
+
+    int uploadedCount() const { return m_uploaded.load(); }
+    int failedUploadCount() const { return m_failed.load(); }
+
+private:
+    // The places fixed when a run starts.
+    struct Run {
+        std::string remoteBase;      // FTP目录框, ending with "/"
+        std::string localDirectory;  // 本地目录框, ending with the local separator
+        CreatedDirectories created;
+    };
+
+    enum class Probe { Exists, Created, Failed };
+
+    bool connectFirst();
+    std::vector<std::string> selectedNames();
+    void uploadFolder(Run& run, const std::string& path);
+    Probe enterOrCreate(const std::string& remoteDirectory);
+    void addRemoteRow(const std::string& name, int icon, bool unlessListed);
+    void finishRun();
+
+    UploadEngineDeps m;
+    std::atomic<int> m_uploaded{0};
+    std::atomic<int> m_failed{0};
+};
+
+}  // namespace lumaro::transfer

@@ -1,0 +1,86 @@
+// Connecting and browsing through the whole system against broken servers (the scripted
+// server of tests/support): a listing cut in the middle, a server that never answers QUIT.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/settings_file.h"
+#include "support/scripted_ftp_server.h"
+#include "support/system/system_fixture.h"
+
+namespace lumaro::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: the engine's own bound for an unanswered QUIT is one second.
+constexpr auto kPromptly = 10s;
+
+void pointAt(SystemFixture& f, const ScriptedFtpServer& server) {
+    f.writeSetting(app::settings_keys::kConnectionString,
+                   "坏服务器|127.0.0.1|" + std::to_string(server.port()) + "|u|p");
+}
+
+TEST(ConnectHostile, ListingCutInTheMiddleEmptiesTheListAndCountsZero) {
+    ScriptedServerConfig config;
+    for (int i = 0; i < 200; ++i) {
+        config.files["file" + std::to_string(i) + ".txt"] = "x";
+    }
+    config.faults = {HostileFault::DropMidListing};
+    ScriptedFtpServer server(config);
+    SystemFixture f;
+    pointAt(f, server);
+    f.openWindow();
+    f.ui().远程文件框.addRow("old.txt", 7);
+    f.choose(f.named().菜单项_连接);
+    f.waitForWorkers();
+    EXPECT_EQ(f.status(0), "连接服务器成功");
+    EXPECT_EQ(f.ui().远程文件框.rowCount(), 0);
+    EXPECT_EQ(f.status(1), "文件数:0");
+}
+
+TEST(ConnectHostile, ControlBytesInNamesNeverReachTheList) {
+    ScriptedServerConfig config;
+    config.files = {{"good.txt", "x"}};
+    config.faults = {HostileFault::ControlCharsInList};
+    ScriptedFtpServer server(config);
+    SystemFixture f;
+    pointAt(f, server);
+    f.openWindow();
+    f.choose(f.named().菜单项_连接);
+    f.waitForWorkers();
+    for (const std::string& name : f.remoteNames()) {
+        for (char c : name) {
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << name;
+        }
+    }
+    EXPECT_EQ(f.status(1), "文件数:" + std::to_string(f.remoteNames().size()));
+}
+
+TEST(ConnectHostile, DisconnectAndShutdownAreNotHeldByAnUnansweredQuit) {
+    ScriptedServerConfig config;
+    config.files = {{"a.txt", "x"}};
+    config.faults = {HostileFault::QuitUnanswered};
+    ScriptedFtpServer server(config);
+    SystemFixture f;
+    pointAt(f, server);
+    f.openWindow();
+    f.choose(f.named().菜单项_连接);
+    f.waitForWorkers();
+    ASSERT_EQ(f.status(0), "连接服务器成功");
+
+    auto start = std::chrono::steady_clock::now();
+    f.choose(f.named().菜单项_断开);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
+    EXPECT_EQ(f.status(0), "已断开服务器");
+
+    f.choose(f.named().菜单项_连接);
+    f.waitForWorkers();
+    ASSERT_EQ(f.status(0), "连接服务器成功");
+    start = std::chrono::steady_clock::now();
+    f.closeWindow();  // shutdown closes the connection
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
+}
+
+}  // namespace
+}  // namespace lumaro::test
