@@ -189,17 +189,33 @@ void QtProgram::selectOnly(ui::ListView& list, const std::vector<std::string>& n
     }
 }
 
-void QtProgram::doubleClickRow(ui::ListView& list, const std::string& name) {
-    auto& own = &list == &mw().上传文件框 ? qt().上传文件框 : qt().远程文件框;
-    QTreeView* view = own.widget();
+QTreeView* QtProgram::viewOf(ui::ListView& list) {
+    return &list == &mw().上传文件框 ? qt().上传文件框.widget() : qt().远程文件框.widget();
+}
+
+QPoint QtProgram::rowInWindow(ui::ListView& list, const std::string& name) {
+    QTreeView* view = viewOf(list);
     const int row = list.findRow(name, false);
-    ASSERT_GE(row, 0) << name;
+    EXPECT_GE(row, 0) << name;
     ui::qt::pump();  // the view learns of the rows first
-    const QModelIndex index = view->model()->index(row, 0);
+    const QModelIndex index = view->model()->index(std::max(row, 0), 0);
     view->scrollTo(index);
+    return view->viewport()->mapTo(view->window(), view->visualRect(index).center());
+}
+
+void QtProgram::clickRows(ui::ListView& list, const std::vector<std::string>& names) {
+    QWindow* window = viewOf(list)->window()->windowHandle();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Qt::KeyboardModifiers keys = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
+        QTest::mouseClick(window, Qt::LeftButton, keys, rowInWindow(list, names[i]));
+    }
+    ui::qt::pump();
+}
+
+void QtProgram::doubleClickRow(ui::ListView& list, const std::string& name) {
     // Through the window system, as a mouse gives it: press, release, press, double-click.
-    const QPoint centre = view->viewport()->mapTo(view->window(), view->visualRect(index).center());
-    QTest::mouseDClick(view->window()->windowHandle(), Qt::LeftButton, {}, centre);
+    QWindow* window = viewOf(list)->window()->windowHandle();
+    QTest::mouseDClick(window, Qt::LeftButton, {}, rowInWindow(list, name));
 }
 
 }  // namespace lumaro::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QPoint>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
 #include "ui/qt/window_system.h"
+
+class QTreeView;
 
 namespace lumaro::test {
 
@@ -44,7 +47,7 @@ public:
     // Answers.
     static AnswerBox clickYes();
     static AnswerBox clickNo();
-    static AnswerBox type(const std::string& gbText);        // an input box: type and confirm
+    static AnswerBox type(const std::string& gbText);  // an input box: type and confirm
     // A folder chooser: pick `nativePath` (a path of the file system, UTF-8).
     static AnswerBox chooseFolder(const std::string& nativePath);
 
@@ -86,8 +89,15 @@ protected:
     std::vector<std::string> localNames() { return column(mw().上传文件框, 0); }
     // Selects exactly the rows whose column-0 text is one of `names`.
     static void selectOnly(ui::ListView& list, const std::vector<std::string>& names);
+    // Clicks the rows whose column-0 texts are `names`, the first alone and the others with
+    // Ctrl held, as the user selects several rows.
+    void clickRows(ui::ListView& list, const std::vector<std::string>& names);
     // Double-clicks the row whose column-0 text is `name`, as the user does.
     void doubleClickRow(ui::ListView& list, const std::string& name);
+
+    // The Qt view of one of the two lists, and the place of a row in its window.
+    QTreeView* viewOf(ui::ListView& list);
+    QPoint rowInWindow(ui::ListView& list, const std::string& name);
 
     TempDir root{"lumaro-qt-program"};
     std::unique_ptr<FtpServerProcess> server;
