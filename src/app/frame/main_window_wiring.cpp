@@ -56,6 +56,28 @@ void wireLocalBrowser(ProcessState& s) {
         [&w](int x, int y) { w.菜单_本地文件.popup(x + 3, y + 3); });
 }
 
+void wireRemoteOperations(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.菜单项_创建目录.triggered.subscribe(  // "创建目录(&C)": ask, create, add the row
+        [&s] { s.remoteEdit.createRemoteDirectory(); });
+    w.菜单项_重命名.triggered.subscribe(  // "重命名(&M)": ask, rename, relist
+        [&s] { s.remoteEdit.renameRemoteEntry(); });
+    w.菜单项_删除文件或目录.triggered.subscribe(  // "删除文件或目录(&S)": checks → worker
+        [&s] { s.remoteDelete.deleteCommand(); });
+}
+
+void wireLocalFileOperations(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.菜单项_打开.triggered.subscribe(  // "打开(&D)": the shell opens it
+        [&s] { s.localFiles.openLocalEntry(); });
+    w.菜单项_用记事本打开.triggered.subscribe(  // "用记事本打开(&Y)": the text editor
+        [&s] { s.localFiles.openLocalInNotepad(); });
+    w.菜单项_删除.triggered.subscribe(  // "删除(&S)": confirm, delete the selected
+        [&s] { s.localFiles.deleteLocalSelection(); });
+    w.菜单项_全部删除.triggered.subscribe(  // "全部删除(&Q)": confirm, delete every row
+        [&s] { s.localFiles.deleteAllLocal(); });
+}
+
 void wireTransfers(ProcessState& s) {
     ui::MainWindow& w = s.main;
     const auto upload = [&s] { s.upload.startUpload(); };  // starts its own worker
@@ -96,6 +118,8 @@ void wireMainWindow(ProcessState& state) {
     wireConnection(state);
     wireRemoteBrowser(state);
     wireLocalBrowser(state);
+    wireRemoteOperations(state);
+    wireLocalFileOperations(state);
     wireTransfers(state);
     wireCommands(state);
 }
