@@ -337,9 +337,7 @@ bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string
     }
     if (client.holdMidTransfer) {
         sendData(data, content.substr(0, count / 2));
-        holdHere();
-        sendData(data, content.substr(count / 2, count - count / 2));
-        return true;
+        return holdHere() && sendData(data, content.substr(count / 2, count - count / 2));
     }
     if (!m_config.has(Fault::SlowTransfer)) {
         sendData(data, content.substr(0, count));

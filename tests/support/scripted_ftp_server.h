@@ -129,7 +129,7 @@ private:
     void stallUntilHangUp(int control, int data);
     void countEvent(std::size_t& counter);
     bool isHeldCommand(const std::string& verb);
-    void holdHere();
+    bool holdHere();
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
     bool onUser(Client& client, const std::string& argument);
