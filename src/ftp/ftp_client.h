@@ -71,7 +71,9 @@ public:
     int listDirectory(const std::string& pattern, std::vector<std::string>& names,
                       std::vector<std::uint64_t>* sizes = nullptr);
     // The same listing with every entry's directory flag. False when the listing fails.
-    bool listEntries(const std::string& pattern, std::vector<ftp_session::RemoteEntry>& entries);
+    // ListCommand::List lists with LIST even where the server offers MLSD (list_parser.h).
+    bool listEntries(const std::string& pattern, std::vector<ftp_session::RemoteEntry>& entries,
+                     ftp_session::ListCommand command = ftp_session::ListCommand::Best);
 
     // Writes to a temporary file of its own beside localPath (download_temp_path.h) and
     // renames it onto localPath only when the whole file arrived; an existing local file is

@@ -70,7 +70,8 @@ bool FtpClient::transfer(const std::string& remotePath, const PathOp& op) {
     return onPrimary([&](FtpSession& s) { return op(s, remotePath); }, Retry::No);
 }
 
-bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>& entries) {
+bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>& entries,
+                            ftp_session::ListCommand command) {
     CallGuard call(*this);
     entries.clear();
     if (!isConnected()) {
@@ -83,10 +84,10 @@ bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>
     }
     const ftp_session::ListPattern parts = ftp_session::splitListPattern(effective);
     std::vector<RemoteEntry> all;
-    auto listIn = [&all](std::string directory) -> SessionOp {
-        return [&all, directory = std::move(directory)](FtpSession& session) {
+    auto listIn = [&all, command](std::string directory) -> SessionOp {
+        return [&all, command, directory = std::move(directory)](FtpSession& session) {
             all.clear();  // a repeat after a lost connection starts afresh
-            return session.list(directory, all);
+            return session.list(directory, all, command);
         };
     };
     int own = -1;

@@ -237,9 +237,24 @@ bool ScriptedFtpServer::onMlsd(Client& client, const std::string& argument) {
     return sendListing(client, argument, true);
 }
 
+// The lines listingLinesOf gives `path`, by its own key or by a "/*" key at or above it.
+const std::vector<std::string>* ScriptedFtpServer::scriptedLinesOf(const std::string& path) const {
+    for (const auto& [key, lines] : m_config.listingLinesOf) {
+        const bool tree = key.size() >= 2 && key.compare(key.size() - 2, 2, "/*") == 0;
+        const std::string top = tree ? key.substr(0, key.size() - 2) : key;
+        const bool below = tree && path.size() > top.size() && path[top.size()] == '/' &&
+                           path.compare(0, top.size(), top) == 0;
+        if (path == top || below) {
+            return &lines;
+        }
+    }
+    return nullptr;
+}
+
 bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument, bool mlsd) {
     const std::string path = ServedTree::resolve(client.cwd, argument);
-    if (!m_tree.isDirectory(path)) {
+    const std::vector<std::string>* scripted = scriptedLinesOf(path);
+    if (!scripted && !m_tree.isDirectory(path)) {
         return sendReply(client, "550 No such directory.");
     }
     const std::string preliminary = "150 Here comes the directory listing.";
@@ -251,10 +266,10 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
         return sendReply(client, "425 Can't open data connection.");
     }
     std::string text;
-    for (const std::string& line : m_config.listingLines) {
+    for (const std::string& line : scripted ? *scripted : m_config.listingLines) {
         text += line + "\r\n";
     }
-    if (m_config.listingLines.empty()) {
+    if (!scripted && m_config.listingLines.empty()) {
         text = listingText(m_tree.children(path), mlsd, m_config.has(Fault::ControlCharsInList));
     }
     if (m_config.has(Fault::PreliminaryAndFinalTogether)) {
@@ -337,7 +352,12 @@ bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string
     }
     if (client.holdMidTransfer) {
         sendData(data, content.substr(0, count / 2));
-        return holdHere() && sendData(data, content.substr(count / 2, count - count / 2));
+        holdHere();
+        if (m_stop.load()) {
+            return false;  // stopped while held: the rest never comes, the session ends
+        }
+        sendData(data, content.substr(count / 2, count - count / 2));
+        return true;
     }
     if (!m_config.has(Fault::SlowTransfer)) {
         sendData(data, content.substr(0, count));

@@ -36,12 +36,12 @@ void ScriptedFtpServer::stopServing() {
     if (m_stopped.exchange(true)) {
         return;
     }
-    [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], "x", 1);  // stays readable: wakes all
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;  // under the lock, so a held command cannot miss it
         m_counted.notify_all();
     }
+    [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], "x", 1);  // stays readable: wakes all
     m_thread.join();
     for (std::thread& client : m_clients) {  // no new ones: the accepting thread has ended
         client.join();
@@ -69,14 +69,12 @@ bool ScriptedFtpServer::isHeldCommand(const std::string& verb) {
     return ++m_holdSeen == m_config.holdOccurrence;
 }
 
-// Waits here until release() or the server stops. False when it stops: the session ends
-// there, with nothing more sent.
-bool ScriptedFtpServer::holdHere() {
+// Waits here until release() or the server stops.
+void ScriptedFtpServer::holdHere() {
     std::unique_lock lock(m_mutex);
     m_held = true;
     m_counted.notify_all();
     m_counted.wait(lock, [&] { return m_released || m_stop.load(); });
-    return !m_stop;
 }
 
 std::vector<std::string> ScriptedFtpServer::commands() const {
@@ -106,10 +104,15 @@ bool ScriptedFtpServer::waitReadable(int fd, int timeoutMs) {
 void ScriptedFtpServer::run() {
     while (waitReadable(m_listener, -1)) {
         const int control = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (control >= 0) {
-            std::lock_guard lock(m_mutex);
-            m_clients.emplace_back([this, control] { serveClient(control); });
+        if (control < 0) {
+            continue;
         }
+        std::lock_guard lock(m_mutex);
+        if (m_stop.load()) {
+            ::close(control);  // a server that went away answers no one new
+            continue;
+        }
+        m_clients.emplace_back([this, control] { serveClient(control); });
     }
 }
 
@@ -118,7 +121,8 @@ void ScriptedFtpServer::serveClient(int control) {
     client.control = control;
     if (serveGreeting(client)) {
         std::string line;
-        while (readCommand(client, line) && dispatch(client, line)) {
+        while (!m_stop.load() && readCommand(client, line) && !m_stop.load() &&
+               dispatch(client, line)) {
         }
     }
     ::close(control);
@@ -198,8 +202,8 @@ bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
     if (isHeldCommand(verb)) {
         if (m_config.holdMidTransfer) {
             client.holdMidTransfer = true;
-        } else if (!holdHere()) {
-            return false;
+        } else {
+            holdHere();
         }
     }
     if (m_config.has(HostileFault::StallOnCommand) && verb == m_config.stallCommand) {

@@ -66,6 +66,10 @@ struct ScriptedServerConfig {
     // When not empty, LIST and MLSD of any directory send these lines (each ended by CR LF)
     // instead of the served tree's listing: names no tree could hold, as a hostile server sends.
     std::vector<std::string> listingLines;
+    // Directory → the lines its LIST or MLSD sends instead (each ended by CR LF), for one
+    // directory at a time; before listingLines. A key ending in "/*" stands for that
+    // directory and every directory below it, served or not: a tree without end.
+    std::map<std::string, std::vector<std::string>> listingLinesOf;
     bool utf8 = false;  // FEAT lists UTF8 and OPTS UTF8 ON is accepted
     bool mlsd = false;  // FEAT lists MLST and MLSD is served
     // A hold: the holdOccurrence-th command with the verb holdVerb (counted over all clients)
@@ -129,7 +133,7 @@ private:
     void stallUntilHangUp(int control, int data);
     void countEvent(std::size_t& counter);
     bool isHeldCommand(const std::string& verb);
-    bool holdHere();
+    void holdHere();
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
     bool onUser(Client& client, const std::string& argument);
@@ -158,6 +162,7 @@ private:
     bool onQuit(Client& client, const std::string& argument);
 
     bool sendListing(Client& client, const std::string& argument, bool mlsd);
+    const std::vector<std::string>* scriptedLinesOf(const std::string& path) const;
     bool reportFinalEarly(Client& client, const std::string& preliminary);
     bool sendFilePart(Client& client, int data, const std::string& content);
     bool passiveReply(Client& client, bool extended);

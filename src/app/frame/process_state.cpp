@@ -24,6 +24,9 @@ ProcessOptions programOptions() {
     options.settingsDirectory = app::executableDirectory();
     options.temporaryDirectory = filesystem::temporaryDirectory();
     options.openWithShell = [](const std::string& path) { shell::openWithShell(path); };
+    options.startProgram = [](const std::string& program, const std::string& path) {
+        shell::startProgram(program, path);
+    };
     return options;
 }
 
@@ -39,8 +42,12 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
       icons(main.上传文件框, options.temporaryDirectory),
       connection({settings, ftp, windows, main, [this] { remote.listRemoteDirectory(); }}),
       remote({ftp, connection, windows, main, icons, workers}),
+      remoteEdit({ftp, main, [this] { remote.listRemoteDirectory(); }}),
+      remoteDelete({ftp, windows, main, log, workers}),
       local({main.本地目录框, main.上传文件框, main.dialogs, settings, icons,
              options.openWithShell}),
+      localFiles({main.本地目录框, main.上传文件框, main.dialogs, options.openWithShell,
+                  std::move(options.startProgram)}),
       startup({settings, windows, main, log,
                [this](const std::string& history) { local.restoreHistory(history); },
                [this] { local.listLocalDirectory(); },

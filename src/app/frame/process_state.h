@@ -19,10 +19,13 @@
 #include "ftp/remote_browser.h"
 #include "icons/file_icons.h"
 #include "local/local_browser.h"
+#include "local/local_file_operations.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/threads/workers.h"
 #include "profiles/profile_store.h"
 #include "profiles/server_manager.h"
+#include "remote_ops/remote_create_rename.h"
+#include "remote_ops/remote_delete.h"
 #include "transfer/download_engine.h"
 #include "transfer/transfer_flag.h"
 #include "transfer/upload_engine.h"
@@ -36,6 +39,9 @@ struct ProcessOptions {
     ftp_session::FtpTimeouts timeouts;
     // The shell's "open" for a local path.
     std::function<void(const std::string&)> openWithShell;
+    // Starts a program with a local path as its one argument (the text editor, see
+    // shell::startProgram).
+    std::function<void(const std::string& program, const std::string& path)> startProgram;
 };
 
 // The options of the program: the settings beside the executable, the system's temporary
@@ -60,7 +66,10 @@ public:
 
     ftp::ConnectionManager connection;
     ftp::RemoteBrowser remote;
+    remote_ops::RemoteCreateRename remoteEdit;
+    remote_ops::RemoteDelete remoteDelete;
     local::LocalBrowser local;
+    local::LocalFileOperations localFiles;
     app::StartupShutdown startup;
     profiles::ProfileStore profileStore;
     profiles::ServerManager serverManager;

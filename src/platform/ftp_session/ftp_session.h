@@ -63,10 +63,11 @@ public:
     // Bounds of one listing; the defaults suit every real directory.
     void setListingLimits(ListingLimits limits) { m_listingLimits = limits; }
 
-    // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST;
-    // appends the entries to `entries`, leaving it as it was on failure. A listing over
-    // the ListingLimits fails with ListingTooLarge.
-    bool list(std::string_view directory, std::vector<RemoteEntry>& entries);
+    // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST (with
+    // LIST always when `command` says so); appends the entries to `entries`, leaving it as it
+    // was on failure. A listing over the ListingLimits fails with ListingTooLarge.
+    bool list(std::string_view directory, std::vector<RemoteEntry>& entries,
+              ListCommand command = ListCommand::Best);
     // Streams the remote file into the open descriptor `fd`. Fewer bytes than the file's
     // size fail with TransferIncomplete, even when the server answers 226. The size is the
     // one the server's 150 reply announces; else `knownSize`, when the caller knows it (from

@@ -96,12 +96,13 @@ bool FtpSession::dataBroke(DataChannel& channel, int error) {
                 std::string("data connection broke: ") + std::strerror(error));
 }
 
-bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries) {
+bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries,
+                      ListCommand command) {
     std::optional<std::string> wire;
     if (!prepareTransfer(directory, wire)) {
         return false;
     }
-    const bool mlsd = usesMlsd();
+    const bool mlsd = command == ListCommand::Best && usesMlsd();
     std::string commandLine = mlsd ? "MLSD" : "LIST";
     if (!wire->empty()) {
         commandLine += " " + *wire;

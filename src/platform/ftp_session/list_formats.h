@@ -17,6 +17,7 @@ struct ParsedLine {
     std::uint64_t size = 0;
     bool isDirectory = false;
     bool fromVms = false;  // VMS lists every version of a file; the first one is kept
+    bool isLink = false;   // the server says it is a symbolic link
 };
 
 // Unix "ls -l" and its relatives (first token a mode such as "drwxr-xr-x").

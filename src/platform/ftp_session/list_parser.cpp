@@ -50,7 +50,8 @@ std::optional<RemoteEntry> toEntry(const std::optional<ParsedLine>& parsed) {
     if (!parsed || !isSafeEntryName(parsed->name)) {
         return std::nullopt;
     }
-    return RemoteEntry{std::string(parsed->name), parsed->size, parsed->isDirectory};
+    return RemoteEntry{std::string(parsed->name), parsed->size, parsed->isDirectory,
+                       parsed->isLink};
 }
 
 // A line holding nothing but a VMS name: its fields follow on the next line.

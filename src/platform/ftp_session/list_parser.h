@@ -26,7 +26,15 @@ struct RemoteEntry {
     std::string name;
     std::uint64_t size = 0;
     bool isDirectory = false;
+    // A symbolic link, as far as the listing tells (Unix type "l", MLSD "OS.unix=slink" or
+    // "OS.unix=symlink"). Servers that follow links in their listings show the target instead.
+    bool isLink = false;
 };
+
+// Which command a listing uses. Best: MLSD when the server offers it, else LIST. List: LIST
+// always, for callers that must see symbolic links as links: many servers' MLSD follows a link
+// and describes what it points at, while their LIST shows the link itself.
+enum class ListCommand { Best, List };
 
 enum class ListingFormat {
     List,  // LIST output, any of the formats above

@@ -12,6 +12,16 @@
 
 namespace lumaro::ftp_session::list_format {
 
+namespace {
+
+// "OS.unix=slink:/target" (RFC 3659's example) or "OS.unix=symlink" (ProFTPD).
+bool isLinkType(std::string_view type) {
+    const std::string_view os = type.substr(0, type.find(':'));
+    return equalsIgnoringCase(os, "OS.unix=slink") || equalsIgnoringCase(os, "OS.unix=symlink");
+}
+
+}  // namespace
+
 bool looksLikeFacts(std::string_view line) {
     std::string_view first = line.substr(0, line.find(' '));
     return !first.empty() && isAsciiLetter(first[0]) && first.find('=') != std::string_view::npos;
@@ -50,6 +60,7 @@ std::optional<ParsedLine> parseFactsLine(std::string_view line) {
             }
             haveType = true;
             parsed.isDirectory = equalsIgnoringCase(value, "dir");
+            parsed.isLink = isLinkType(value);
         } else if (equalsIgnoringCase(key, "size") || equalsIgnoringCase(key, "sizd")) {
             if (std::optional<std::uint64_t> size = parseDecimal(value)) {
                 parsed.size = *size;

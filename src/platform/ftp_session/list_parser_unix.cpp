@@ -131,6 +131,7 @@ std::optional<ParsedLine> parseUnixLine(const LineTokens& tokens) {
         return std::nullopt;
     }
     parsed->isDirectory = type == 'd';
+    parsed->isLink = type == 'l';
     if (type == 'l') {
         const std::size_t arrow = parsed->name.find(" -> ");
         if (arrow != std::string_view::npos) {

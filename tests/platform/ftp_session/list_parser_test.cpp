@@ -126,5 +126,32 @@ TEST(ListParser, NamesUnsafeAsAPathPartAreDropped) {
     expectParsed(mlsdLines, parseMlsdLine);
 }
 
+// Symbolic links are told apart where the listing says so, so a recursive delete can remove
+// the link itself instead of walking into what it points at.
+TEST(ListParser, LinksAreMarked) {
+    struct LinkCase {
+        const char* line;
+        bool mlsd;
+        bool isLink;
+    };
+    const LinkCase cases[] = {
+        {"lrwxrwxrwx    1 0        0               7 Jan 01 12:00 bin -> usr/bin", false, true},
+        {"lrwxrwxrwx 1 ftp ftp 11 Jan 01 12:00 two words -> target dir", false, true},
+        {"drwxr-xr-x    2 0        0            4096 Mar 07 11:52 pub", false, false},
+        {"-rw-r--r--    1 0        0               5 Mar 07 11:52 a -> b", false, false},
+        {"type=OS.unix=slink:/target;size=7; link", true, true},
+        {"type=OS.unix=symlink;size=7; link", true, true},
+        {"Type=os.UNIX=SLINK; link", true, true},
+        {"type=OS.unix=chr-13/29; device", true, false},
+        {"type=dir;size=0; followed", true, false},
+        {"type=file;size=0; plain", true, false},
+    };
+    for (const LinkCase& c : cases) {
+        std::optional<RemoteEntry> entry = c.mlsd ? parseMlsdLine(c.line) : parseListLine(c.line);
+        ASSERT_TRUE(entry.has_value()) << c.line;
+        EXPECT_EQ(entry->isLink, c.isLink) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace lumaro::ftp_session

@@ -114,8 +114,16 @@ void SystemFixture::openWindow() {
     options.temporaryDirectory = filesystem::fromNativeName(m_work.string());
     options.timeouts = testTimeouts();
     options.openWithShell = [this](const std::string& path) {
-        std::lock_guard lock(m_openedMutex);
-        m_opened.push_back(path);
+        {
+            std::lock_guard lock(m_openedMutex);
+            m_opened.push_back(path);
+        }
+        std::lock_guard lock(m_startedMutex);
+        m_started.push_back({"open", path});
+    };
+    options.startProgram = [this](const std::string& program, const std::string& path) {
+        std::lock_guard lock(m_startedMutex);
+        m_started.push_back({program, path});
     };
     m_state = std::make_unique<frame::ProcessState>(windows, m_workers, std::move(options));
     frame::wireMainWindow(*m_state);
@@ -149,6 +157,11 @@ std::string SystemFixture::status(int part) {
 std::vector<std::string> SystemFixture::openedPaths() const {
     std::lock_guard lock(m_openedMutex);
     return m_opened;
+}
+
+std::vector<SystemFixture::StartedProgram> SystemFixture::startedPrograms() const {
+    std::lock_guard lock(m_startedMutex);
+    return m_started;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> names) {

@@ -79,6 +79,15 @@ public:
     // The paths the system asked the shell to open, in order.
     std::vector<std::string> openedPaths() const;
 
+    // What the system asked the shell to start for local files, in order: {"open", path} for
+    // the shell's open action, {program, path} for a named program.
+    struct StartedProgram {
+        std::string program;
+        std::string path;
+        bool operator==(const StartedProgram&) const = default;
+    };
+    std::vector<StartedProgram> startedPrograms() const;
+
     ui::headless::WindowSystem windows;
 
 private:
@@ -88,6 +97,8 @@ private:
     std::unique_ptr<frame::ProcessState> m_state;
     mutable std::mutex m_openedMutex;
     std::vector<std::string> m_opened;
+    mutable std::mutex m_startedMutex;
+    std::vector<StartedProgram> m_started;
     platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
 };
 

@@ -1,0 +1,75 @@
+#include "remote_ops/delete_session.h"
+
+namespace lumaro::remote_ops {
+
+using ftp_session::FtpErrorKind;
+
+bool meansSessionLost(FtpErrorKind kind) {
+    switch (kind) {
+        case FtpErrorKind::NotConnected:
+        case FtpErrorKind::ConnectFailed:
+        case FtpErrorKind::LoginRefused:
+        case FtpErrorKind::Timeout:
+        case FtpErrorKind::ConnectionClosed:
+        case FtpErrorKind::ReplyMalformed:
+        case FtpErrorKind::ReplyTooLong:
+        case FtpErrorKind::Aborted:
+            return true;
+        case FtpErrorKind::None:
+        case FtpErrorKind::InvalidArgument:
+        case FtpErrorKind::CommandRefused:
+        case FtpErrorKind::DataConnection:
+        case FtpErrorKind::TransferIncomplete:
+        case FtpErrorKind::LocalFile:
+            return false;
+    }
+    return false;
+}
+
+template <typename Operation>
+bool DeleteSession::attempt(const Operation& operation) {
+    if (m_lost) {
+        return false;
+    }
+    if (operation()) {
+        return true;
+    }
+    if (!meansSessionLost(m_ftp.lastError().kind)) {
+        return false;
+    }
+    if (operation()) {
+        return true;
+    }
+    m_lost = meansSessionLost(m_ftp.lastError().kind);
+    return false;
+}
+
+bool DeleteSession::deleteFile(const std::string& path) {
+    return attempt([&] { return m_ftp.deleteFile(path); });
+}
+
+bool DeleteSession::removeDirectory(const std::string& path) {
+    return attempt([&] { return m_ftp.removeDirectory(path); });
+}
+
+// A pattern ending in "/" has no name part, so nothing in the directory's own name is matched
+// as a wildcard and every entry comes back. LIST rather than MLSD: many servers' MLSD follows
+// a symbolic link and shows the directory it points at, which the walk would then empty; their
+// LIST shows the link. FtpClient repeats a listing that lost its connection by itself; a
+// listing that still fails that way ends the session for the run.
+bool DeleteSession::listDirectory(const std::string& directory,
+                                  std::vector<ftp_session::RemoteEntry>& entries) {
+    entries.clear();
+    if (m_lost) {
+        return false;
+    }
+    const std::string pattern =
+        directory.empty() || directory.back() != '/' ? directory + "/" : directory;
+    if (m_ftp.listEntries(pattern, entries, ftp_session::ListCommand::List)) {
+        return true;
+    }
+    m_lost = meansSessionLost(m_ftp.lastError().kind);
+    return false;
+}
+
+}  // namespace lumaro::remote_ops

@@ -1,0 +1,49 @@
+#pragma once
+// The FTP operations of one remote delete run, and what the run does when the connection goes.
+//
+// An operation that fails because the session failed (the connection closed, timed out, or
+// could not be logged in again), rather than because the server refused it, is repeated once;
+// FtpClient logs in again for the repeat, which covers a connection the server dropped while
+// it sat idle. Deleting twice is harmless: what the first attempt removed, the second only
+// fails to find. When the repeat fails the same way, the session counts as lost for the rest
+// of the run: every later operation fails at once without going to the server, so a run over
+// thousands of entries reports all its failures and its count promptly instead of waiting out
+// a timeout for each.
+//
+// Threads: one run, on its worker thread.
+
+#include <string>
+#include <vector>
+
+#include "ftp/ftp_client.h"
+#include "platform/ftp_session/ftp_error.h"
+#include "platform/ftp_session/list_parser.h"
+
+namespace lumaro::remote_ops {
+
+// True when a failure of this kind means the session is gone, not that the server said no.
+bool meansSessionLost(ftp_session::FtpErrorKind kind);
+
+class DeleteSession {
+public:
+    explicit DeleteSession(ftp::FtpClient& ftp) : m_ftp(ftp) {}
+
+    bool deleteFile(const std::string& path);
+    bool removeDirectory(const std::string& path);
+    // Every entry of `directory`, its last part never read as a wildcard, links shown as links
+    // where the server's LIST does. False when the listing failed; the directory then counts
+    // as empty.
+    bool listDirectory(const std::string& directory,
+                       std::vector<ftp_session::RemoteEntry>& entries);
+
+    bool lost() const { return m_lost; }
+
+private:
+    template <typename Operation>
+    bool attempt(const Operation& operation);
+
+    ftp::FtpClient& m_ftp;
+    bool m_lost = false;
+};
+
+}  // namespace lumaro::remote_ops

@@ -1,0 +1,62 @@
+#include "remote_ops/remote_tree_collector.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "app/path_rules.h"
+#include "remote_ops/remote_paths.h"
+
+namespace lumaro::remote_ops {
+
+void RemoteTreeCollector::collectRemoteTree(const std::string& selected) {
+    m_paths = RemotePathTree();
+    m_deletionList.clear();
+    m_collectedFiles.clear();
+    const Id root = m_paths.addRoot(selected);
+    std::vector<Id> subdirectories;
+    const bool listed = collectEntries(root, subdirectories);
+    m_deletionList.push_back(root);
+    if (!listed) {
+        return;  // an empty or unlistable directory contributes only itself
+    }
+    for (const Id subdirectory : subdirectories) {
+        collectRemoteLevel({subdirectory});
+    }
+    m_deletionList.insert(m_deletionList.end(), m_collectedFiles.begin(), m_collectedFiles.end());
+}
+
+void RemoteTreeCollector::collectRemoteLevel(std::vector<Id> level) {
+    while (!level.empty()) {
+        std::vector<Id> next;
+        for (const Id directory : level) {
+            collectEntries(directory, next);
+            m_deletionList.push_back(directory);
+        }
+        level = std::move(next);
+    }
+}
+
+// The name of each entry decides, as the directory rule says for a bare name (it may consult
+// the local file system); a link is never walked into, whatever its name.
+bool RemoteTreeCollector::collectEntries(Id directory, std::vector<Id>& subdirectories) {
+    if (m_paths.pathSize(directory) > kMaxWalkPathBytes) {
+        return false;
+    }
+    std::vector<ftp_session::RemoteEntry> entries;
+    if (!m_session.listDirectory(m_paths.path(directory), entries) || entries.empty()) {
+        return false;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(entries.size());
+    for (ftp_session::RemoteEntry& entry : entries) {
+        if (!isJoinableRemoteName(entry.name) || !seen.insert(entry.name).second) {
+            continue;
+        }
+        const bool walkInto = !entry.isLink && app::isDirectoryPath(entry.name, false);
+        const Id child = m_paths.addChild(directory, entry.name, entry.isLink);
+        (walkInto ? subdirectories : m_collectedFiles).push_back(child);
+    }
+    return true;
+}
+
+}  // namespace lumaro::remote_ops

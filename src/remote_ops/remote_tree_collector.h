@@ -1,0 +1,58 @@
+#pragma once
+// Collecting one selected remote directory for a recursive delete: the tree is listed level by
+// level and every path to delete is put in order into `deletionList`, which the delete then walks
+// from its last element to its first:
+//   the selected directory; then each of its subdirectory trees in listing order, every tree
+//   level by level with each directory before its children; then every file of the whole tree.
+// So the files go first (in reverse), then the directories, children before parents, the
+// selected one last.
+//
+// What the walk never does, whatever the server lists:
+// - join a name that is empty, "." or "..", or holds "/" (it is skipped);
+// - walk into a symbolic link (the link is collected as a file, so its own entry is deleted and
+//   what it points at is left alone) — as far as the listing tells links apart;
+// - list one path twice (a name the server lists twice in one directory counts once);
+// - go deeper than kMaxWalkPathBytes: a directory whose path is longer is not listed, only its
+//   own removal is attempted, so an endless tree served by a broken server ends.
+// The levels are walked by a loop, not by recursion, so a deep tree cannot exhaust the stack.
+//
+// Threads: one run, on its worker thread.
+
+#include <string>
+#include <vector>
+
+#include "remote_ops/delete_session.h"
+#include "remote_ops/remote_path_tree.h"
+
+namespace lumaro::remote_ops {
+
+// The longest remote path the walk lists (Linux's own limit for a path).
+inline constexpr std::size_t kMaxWalkPathBytes = 4096;
+
+class RemoteTreeCollector {
+public:
+    using Id = RemotePathTree::Id;
+
+    explicit RemoteTreeCollector(DeleteSession& session) : m_session(session) {}
+
+    // Empties both lists, then collects the tree of `selected` (a full path without a trailing
+    // "/").
+    void collectRemoteTree(const std::string& selected);
+
+    const RemotePathTree& paths() const { return m_paths; }
+    const std::vector<Id>& deletionList() const { return m_deletionList; }
+
+private:
+    // Appends the directory's collected entries: files (and links) to m_collectedFiles, the
+    // subdirectories to `subdirectories`. False when the directory listed nothing.
+    bool collectEntries(Id directory, std::vector<Id>& subdirectories);
+    // One level after another, from `level` down to the deepest.
+    void collectRemoteLevel(std::vector<Id> level);
+
+    DeleteSession& m_session;
+    RemotePathTree m_paths;
+    std::vector<Id> m_deletionList;
+    std::vector<Id> m_collectedFiles;
+};
+
+}  // namespace lumaro::remote_ops

@@ -1,0 +1,238 @@
+// The remote delete against the scripted server playing broken or hostile servers: listings
+// that hold ".", "..", names with "/", names twice and links; a tree without end; refusals;
+// a connection cut halfway; and a server that goes away. Each test checks the exact commands
+// the server got.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/status_parts.h"
+#include "ftp/ftp_client_test_support.h"
+#include "remote_ops/remote_ops_scene.h"
+
+namespace lumaro::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr std::chrono::milliseconds kLimit{10000};
+
+// The listings and changes among `commands`, in order.
+Strings listingsAndChanges(const Strings& commands) {
+    Strings out;
+    for (const std::string& command : commands) {
+        for (const char* verb : {"LIST ", "DELE ", "RMD "}) {
+            if (command.rfind(verb, 0) == 0) {
+                out.push_back(command);
+            }
+        }
+    }
+    return out;
+}
+
+int countOf(const Strings& commands, const std::string& verb) {
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const auto& c) {
+        return c.rfind(verb + " ", 0) == 0;
+    }));
+}
+
+// A listener on a port that takes connections and never says a word; counts them at the end.
+class SilentListener {
+public:
+    explicit SilentListener(std::uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_listening =
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 16) == 0;
+    }
+    ~SilentListener() {
+        for (int fd : m_taken) {
+            ::close(fd);
+        }
+        ::close(m_fd);
+    }
+    bool listening() const { return m_listening; }
+    int connectionsSoFar() {
+        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            m_taken.push_back(fd);
+        }
+        return static_cast<int>(m_taken.size());
+    }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+    std::vector<int> m_taken;
+};
+
+class RemoteDeleteHostile : public ::testing::Test {
+protected:
+    // Serves `config`, connects and shows /pub, selects `captions` and chooses the command;
+    // the worker may still run.
+    void startDelete(ScriptedServerConfig config, const Strings& captions) {
+        config.directories.insert("/pub");
+        server = std::make_unique<ScriptedFtpServer>(std::move(config));
+        s.useScriptedServer(*server);
+        s.connectAndShow("/pub");
+        shownBefore = server->commands().size();
+        s.select(captions);
+        SystemFixture::choose(s.f.named().菜单项_删除文件或目录);
+    }
+    void deleteFrom(ScriptedServerConfig config, const Strings& captions) {
+        startDelete(std::move(config), captions);
+        s.f.waitForWorkers();
+    }
+    // The listings and changes sent by the delete itself.
+    Strings sentByDelete() {
+        const Strings commands = server->commands();
+        return listingsAndChanges(
+            Strings(commands.begin() + static_cast<long>(shownBefore), commands.end()));
+    }
+
+    RemoteOpsScene s;
+    std::unique_ptr<ScriptedFtpServer> server;
+    std::size_t shownBefore = 0;
+};
+
+// "." and ".." are never walked into or deleted, a name with "/" is never joined, a name
+// listed twice is listed and deleted once, and a link is deleted, never listed.
+TEST_F(RemoteDeleteHostile, OnlyNamesOfTheTreeAreTouched) {
+    ScriptedServerConfig config;
+    config.files = {{"/pub/d/f.txt", "f"}, {"/pub/d/ln", "link"}, {"/pub/d/s/g.txt", "g"}};
+    config.listingLinesOf = {
+        {"/pub/d",
+         {listedDirectory("."), listedDirectory(".."), listedFile("../escape.txt"),
+          listedDirectory("a/b"), "lrwxrwxrwx    1 0        0       4 Jan 01  2024 ln -> /etc",
+          listedDirectory("s"), listedDirectory("s"), listedFile("f.txt"), listedFile("f.txt")}},
+        {"/pub/d/s", {listedFile("g.txt"), listedDirectory(".."), listedFile("/etc/passwd")}},
+    };
+    deleteFrom(config, {"d"});
+    EXPECT_EQ(sentByDelete(),
+              (Strings{"LIST /pub/d", "LIST /pub/d/s", "DELE /pub/d/s/g.txt", "DELE /pub/d/f.txt",
+                       "DELE /pub/d/ln", "RMD /pub/d/s", "RMD /pub/d"}));
+    EXPECT_EQ(s.logLines(), (Strings{"删除“/pub/d/s/g.txt”文件成功", "删除“/pub/d/f.txt”文件成功",
+                                     "删除“/pub/d/ln”文件成功", "删除“/pub/d/s”目录成功",
+                                     "删除“/pub/d”目录成功"}));
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：5个");
+    EXPECT_EQ(s.f.remoteNames(), Strings{});
+    EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
+}
+
+// Rows whose captions are no plain name are never sent, whatever the list shows.
+TEST_F(RemoteDeleteHostile, CaptionsThatAreNoNameAreNeverSent) {
+    ScriptedServerConfig config;
+    config.files = {{"/pub/x.txt", "x"}, {"/etc/passwd", "root"}};
+    server = std::make_unique<ScriptedFtpServer>(config);
+    s.useScriptedServer(*server);
+    s.connectAndShow("/pub");
+    for (const char* caption : {"..", "../etc", "."}) {
+        s.f.ui().远程文件框.addRow(caption, 0);  // as a create with such a typed name adds them
+    }
+    const std::size_t before = server->commands().size();
+    s.select({"..", "../etc", "."});
+    s.choose(s.f.named().菜单项_删除文件或目录);
+    EXPECT_EQ(server->commands().size(), before);
+    EXPECT_EQ(s.logLines(), (Strings{"删除“.”失败", "删除“../etc”失败", "删除“..”失败"}));
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：0个");
+    EXPECT_TRUE(server->tree().isFile("/etc/passwd"));
+}
+
+// A server that lists a new subdirectory in every directory below /pub/deep: the walk stops at
+// the longest path it lists, and every directory it found is still removed, deepest first.
+TEST_F(RemoteDeleteHostile, ATreeWithoutEndEnds) {
+    ScriptedServerConfig config;
+    config.directories = {"/pub/deep"};
+    config.listingLinesOf = {{"/pub/deep/*", {listedDirectory(std::string(250, 'x'))}}};
+    deleteFrom(config, {"deep"});
+    const Strings sent = sentByDelete();
+    EXPECT_EQ(countOf(sent, "LIST"), 17);  // /pub/deep and 16 levels below fit in 4096 bytes
+    EXPECT_EQ(countOf(sent, "RMD"), 18);   // the deepest one found is removed, not listed
+    for (const std::string& command : sent) {
+        if (command.rfind("LIST ", 0) == 0) {
+            EXPECT_LE(command.size(), std::string("LIST ").size() + 4096);
+        }
+    }
+    EXPECT_EQ(sent.back(), "RMD /pub/deep");
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：1个");  // only /pub/deep was there
+}
+
+// Refused deletions are logged as failures and the rest goes on; a row with any failure in
+// its tree stays. (b.txt and z.txt are listed but not there: the server refuses them.)
+TEST_F(RemoteDeleteHostile, RefusedDeletionsAreLoggedAndTheRestGoesOn) {
+    ScriptedServerConfig config;
+    config.files = {{"/pub/d/a.txt", "a"}};
+    config.listingLinesOf = {{"/pub", {listedDirectory("d"), listedFile("z.txt")}},
+                             {"/pub/d", {listedFile("a.txt"), listedFile("b.txt")}}};
+    deleteFrom(config, {"d", "z.txt"});
+    EXPECT_EQ(s.logLines(), (Strings{"删除“z.txt”失败", "删除“/pub/d/b.txt”文件失败",
+                                     "删除“/pub/d/a.txt”文件成功", "删除“/pub/d”目录成功"}));
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：2个");
+    EXPECT_EQ(s.f.remoteNames(), (Strings{"d", "z.txt"}));
+}
+
+// The connection is cut while the third deletion waits for its answer: that deletion is
+// repeated on a new connection, and the run goes on as if nothing had happened.
+TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
+    ScriptedServerConfig config;
+    for (int i = 1; i <= 5; ++i) {
+        config.files["/pub/d/f" + std::to_string(i) + ".txt"] = "x";
+    }
+    config.holdVerb = "DELE";
+    config.holdOccurrence = 3;
+    startDelete(config, {"d"});
+    ASSERT_TRUE(server->waitUntilHeld(kLimit));
+    EXPECT_GE(ftp::test_support::cutConnectionsTo(server->port()), 1);
+    s.f.waitForWorkers();
+    EXPECT_EQ(s.logLines(), (Strings{"删除“/pub/d/f5.txt”文件成功", "删除“/pub/d/f4.txt”文件成功",
+                                     "删除“/pub/d/f3.txt”文件成功", "删除“/pub/d/f2.txt”文件成功",
+                                     "删除“/pub/d/f1.txt”文件成功", "删除“/pub/d”目录成功"}));
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：6个");
+    EXPECT_EQ(countOf(sentByDelete(), "DELE"), 6);  // f3.txt twice
+    EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
+    server->release();
+}
+
+// The server goes away while the third deletion waits (which it may still carry out and
+// answer on its way out): every deletion after it fails, after one login again that fails,
+// at once and each with its line, without asking anybody: a listener put on the server's
+// port afterwards hears at most that one login.
+TEST_F(RemoteDeleteHostile, ALostServerFailsTheRestPromptly) {
+    ScriptedServerConfig config;
+    for (int i = 1; i <= 5; ++i) {
+        config.files["/pub/d/f" + std::to_string(i) + ".txt"] = "x";
+    }
+    config.holdVerb = "DELE";
+    config.holdOccurrence = 3;
+    startDelete(config, {"d"});
+    ASSERT_TRUE(server->waitUntilHeld(kLimit));
+    const std::uint16_t port = server->port();
+    server->stopServing();
+    SilentListener silent(port);
+    s.f.waitForWorkers();
+    const Strings lines = s.logLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "删除“/pub/d/f5.txt”文件成功");
+    EXPECT_EQ(lines[1], "删除“/pub/d/f4.txt”文件成功");
+    const bool thirdWent = lines[2] == "删除“/pub/d/f3.txt”文件成功";
+    EXPECT_TRUE(thirdWent || lines[2] == "删除“/pub/d/f3.txt”文件失败") << lines[2];
+    EXPECT_EQ(Strings(lines.begin() + 3, lines.end()),
+              (Strings{"删除“/pub/d/f2.txt”文件失败", "删除“/pub/d/f1.txt”文件失败",
+                       "删除“/pub/d”目录失败"}));
+    EXPECT_EQ(s.f.status(app::kOperationPart),
+              "删除文件：" + std::to_string(thirdWent ? 3 : 2) + "个");
+    EXPECT_EQ(s.f.remoteNames(), Strings{"d"});
+    if (silent.listening()) {
+        EXPECT_LE(silent.connectionsSoFar(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace lumaro::test
