@@ -4,6 +4,7 @@
 
 #include "app/help_boxes.h"
 #include "app/main_window_layout.h"
+#include "platform/text/encoding.h"
 #include "support/system/system_fixture.h"
 #include "ui/main_window_design.h"
 
@@ -25,6 +26,36 @@ const std::vector<Rect> kPlacesAt720x520 = {
     {327, 39, 40, 22},  {440, 39, 278, 22},  {400, 40, 38, 22}, {327, 123, 66, 30},
     {327, 181, 66, 30}, {400, 65, 96, 16},   {0, 494, 720, 6},
 };
+
+// The wiring table leaves no command surface of the window without its handler.
+TEST(Commands, EveryCommandSurfaceHasItsHandler) {
+    SystemFixture f;
+    f.openWindow();
+    ui::MainWindow& w = f.named();
+    for (ui::Menu* menu : w.menuBar()) {
+        for (ui::MenuItem* item : menu->entries()) {
+            if (item != nullptr) {
+                EXPECT_TRUE(item->triggered.hasHandlers()) << text::toUtf8(item->text());
+            }
+        }
+    }
+    EXPECT_TRUE(w.工具条1.clicked.hasHandlers());
+    for (ui::Button* b : {&w.反退钮1, &w.浏览钮, &w.反退钮, &w.上传钮, &w.下载钮}) {
+        EXPECT_TRUE(b->clicked.hasHandlers()) << text::toUtf8(b->caption());
+    }
+    for (ui::ListView* list : {&w.上传文件框, &w.远程文件框}) {
+        EXPECT_TRUE(list->doubleClicked.hasHandlers());
+        EXPECT_TRUE(list->rightClicked.hasHandlers());
+    }
+    EXPECT_TRUE(w.本地目录框.enterPressed.hasHandlers());
+    EXPECT_TRUE(w.本地目录框.itemPicked.hasHandlers());
+    EXPECT_TRUE(w.FTP目录框.enterPressed.hasHandlers());
+    EXPECT_TRUE(w.拖放对象1.filesDropped.hasHandlers());
+    EXPECT_TRUE(w.时钟1.tick.hasHandlers());
+    EXPECT_TRUE(w.window.created.hasHandlers());
+    EXPECT_TRUE(w.window.aboutToBeDestroyed.hasHandlers());
+    EXPECT_TRUE(w.window.sizeChanged.hasHandlers());
+}
 
 TEST(Commands, TheFirstLookAndEverySizeChangeFollowTheLayout) {
     SystemFixture f;

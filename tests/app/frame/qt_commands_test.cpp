@@ -45,6 +45,8 @@ void expectLayout(ui::qt::MainWindowControls& c, int width, int height) {
     EXPECT_EQ(rect(c.标签5.widget()), QRect(l.remoteLabelLeft, 65, 96, 16)) << at;
     EXPECT_EQ(rect(c.进度条1.widget()), QRect(0, l.progressTop, l.progressWidth, 6)) << at;
     EXPECT_EQ(rect(c.工具条1.widget()), QRect(0, 0, 722, 28)) << at;
+    // The status bar along the bottom edge leaves the progress bar above it uncovered.
+    EXPECT_EQ(rect(c.状态条1.widget()), QRect(0, height - 20, width, 20)) << at;
 }
 
 TEST_F(QtCommands, TheRealWidgetsFollowTheLayoutFromTheFirstLookOn) {

@@ -1,9 +1,10 @@
 // A user's day in the real (offscreen) Qt window, against a real server on loopback, through the
 // window's own events: start with a settings file, connect with F5, enter a directory with a
 // double-click and go back, upload two files and a folder, download with "下载(&X)" and into a
-// chosen folder with "另存为(&L)", keep a server in the server manager (Ctrl+G) and connect from
-// it, close the window. Checks the files on both sides, the log, the status texts and the saved
-// settings.
+// chosen folder with "另存为(&L)", create a directory and fill it, rename it, delete it and the
+// uploaded folder with everything below them, delete a local file after a confirmation in
+// Chinese, keep a server in the server manager (Ctrl+G) and connect from it, close the window.
+// Checks the files on both sides, the log, the status texts and the saved settings.
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
@@ -156,6 +157,72 @@ TEST_F(Day, FromStartToClose) {
     EXPECT_TRUE(sameBytes(served() / native("欢迎.txt"), chosen / native("欢迎.txt")));
     EXPECT_TRUE(sameBytes(local() / native("甲.txt"), chosen / native("甲.txt")));
 
+    // A new directory on the server, a file uploaded into it, back up, then rename it.
+    clickRows(mw().远程文件框, {"欢迎.txt"});
+    user->clearSeen();
+    user->queue(UserAtTheBoxes::type("新目录"));
+    choose(mw().菜单项_创建目录);
+    ASSERT_EQ(user->seen().size(), 1u);
+    EXPECT_EQ(user->seen()[0].className, "QInputDialog");
+    EXPECT_EQ(user->seen()[0].text, "请输入目录名");
+    EXPECT_TRUE(std::filesystem::is_directory(served() / native("新目录")));
+    // The new row stands just before the current one.
+    EXPECT_EQ(mw().远程文件框.findRow("新目录", false) + 1,
+              mw().远程文件框.findRow("欢迎.txt", false));
+    doubleClickRow(mw().远程文件框, "新目录");
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_EQ(mw().FTP目录框.text(), "/新目录");
+    EXPECT_TRUE(remoteNames().empty());
+    clickRows(mw().上传文件框, {"甲.txt"});
+    press(qt().上传钮.widget());
+    ASSERT_TRUE(waitUntil([&] { return idle() && mw().上传钮.caption() == "上传"; }));
+    EXPECT_TRUE(
+        sameBytes(local() / native("甲.txt"), served() / native("新目录") / native("甲.txt")));
+    press(qt().反退钮.widget());
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_EQ(mw().FTP目录框.text(), "/");
+
+    clickRows(mw().远程文件框, {"新目录"});
+    user->clearSeen();
+    user->queue(UserAtTheBoxes::type("旧目录"));
+    choose(mw().菜单项_重命名);
+    ASSERT_EQ(user->seen().size(), 2u);
+    EXPECT_EQ(user->seen()[0].text, "请输入新文件名");
+    EXPECT_EQ(user->seen()[1].text, "修改成功");
+    EXPECT_EQ(user->seen()[1].title, "信息：");
+    EXPECT_EQ(user->seen()[1].icon, QMessageBox::NoIcon);
+    EXPECT_FALSE(std::filesystem::exists(served() / native("新目录")));
+    EXPECT_EQ(sorted(remoteNames()),
+              sorted({"资料", "相册", "旧目录", "欢迎.txt", "甲.txt", "乙.doc"}));
+
+    // Delete 旧目录 and 相册 with everything below them.
+    clickRows(mw().远程文件框, {"旧目录", "相册"});
+    user->clearSeen();
+    choose(mw().菜单项_删除文件或目录);
+    ASSERT_TRUE(waitUntil([&] { return idle() && status(1) != "正在删除文件..."; }));
+    EXPECT_TRUE(user->seen().empty());
+    EXPECT_EQ(status(1), "删除文件：6个");
+    EXPECT_EQ(sorted(logLines()),
+              sorted({"删除“/旧目录/甲.txt”文件成功", "删除“/旧目录”目录成功",
+                      "删除“/相册/a.jpg”文件成功", "删除“/相册/2019/b.jpg”文件成功",
+                      "删除“/相册/2019”目录成功", "删除“/相册”目录成功"}));
+    EXPECT_FALSE(std::filesystem::exists(served() / native("旧目录")));
+    EXPECT_FALSE(std::filesystem::exists(served() / native("相册")));
+    EXPECT_EQ(sorted(remoteNames()), sorted({"资料", "欢迎.txt", "甲.txt", "乙.doc"}));
+
+    // Delete the downloaded copy on this computer: Qt's own buttons read Chinese.
+    clickRows(mw().上传文件框, {"欢迎.txt"});
+    user->clearSeen();
+    user->queue(UserAtTheBoxes::clickYes());
+    choose(mw().菜单项_删除);
+    ASSERT_EQ(user->seen().size(), 1u);
+    EXPECT_EQ(user->seen()[0].title, "询问：");
+    EXPECT_EQ(user->seen()[0].text, "确定删除选中文件吗？");
+    EXPECT_EQ(user->seen()[0].icon, QMessageBox::Question);
+    EXPECT_EQ(user->seen()[0].buttons, (std::vector<std::string>{"否(&N)", "是(&Y)"}));
+    EXPECT_FALSE(std::filesystem::exists(local() / native("欢迎.txt")));
+    EXPECT_LT(mw().上传文件框.findRow("欢迎.txt", false), 0);
+
     // Ctrl+G: keep this server as a profile under another name, and connect from it.
     key(Qt::Key_G, Qt::ControlModifier);
     ui::qt::pump();
@@ -178,7 +245,7 @@ TEST_F(Day, FromStartToClose) {
     ASSERT_TRUE(waitUntil([&] { return connectedTo("本机"); }));
     ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(sw.window.isOpen());
-    EXPECT_EQ(sorted(remoteNames()), sorted({"资料", "相册", "欢迎.txt", "甲.txt", "乙.doc"}));
+    EXPECT_EQ(sorted(remoteNames()), sorted({"资料", "欢迎.txt", "甲.txt", "乙.doc"}));
 
     // Close the window: the connection goes, the remote directory is kept.
     mw().FTP目录框.setText("/资料");
@@ -189,6 +256,12 @@ TEST_F(Day, FromStartToClose) {
     EXPECT_EQ(settings().read(kConnectionString), connectionString("本机"));
     EXPECT_EQ(settings().read(kLocalDirectories), gb(local()));
     EXPECT_EQ(settings().read(kAutoConnect), "");
+
+    // What the day left on both sides.
+    EXPECT_EQ(namesOnDisk(local()), sorted({"相册", "甲.txt", "乙.doc"}));
+    EXPECT_EQ(namesOnDisk(served()), sorted({"资料", "欢迎.txt", "甲.txt", "乙.doc"}));
+    EXPECT_EQ(namesOnDisk(served() / native("资料")), std::vector<std::string>{"说明.txt"});
+    EXPECT_EQ(namesOnDisk(chosen), sorted({"欢迎.txt", "甲.txt"}));
 
     // The profile is in the record file beside the program.
     profiles::ProfileStore store;
