@@ -53,7 +53,9 @@ void DownloadEngine::startDownload(bool askForFolder) {
     }
     m.transferFlag.set(kRunning);
     m.main.下载钮.setCaption(std::string(kStopCaption));
-    m.workers.start([this, target] { downloadSelection(target); });
+    if (!m.workers.start([this, target] { downloadSelection(target); })) {
+        m.main.下载钮.setCaption(std::string(kDownloadCaption));  // no thread to run it
+    }
 }
 
 void DownloadEngine::openRemoteFile() {

@@ -54,7 +54,9 @@ void UploadEngine::startUpload() {
     m.main.上传钮.setCaption(std::string(kStopCaption));
     m.log.clear();
     app::setStatusPart(m.main.状态条1, app::kCountsPart, "");
-    m.workers.start([this] { uploadSelection(); });
+    if (!m.workers.start([this] { uploadSelection(); })) {
+        finishRun();  // no thread to run it: the summary of nothing, and the caption back
+    }
 }
 
 // --- the run (worker)

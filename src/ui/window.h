@@ -30,6 +30,9 @@ public:
     // Width and height of the client area (the controls' coordinate space; menu bar excluded).
     virtual int clientWidth() const = 0;
     virtual int clientHeight() const = 0;
+    // The client area never becomes smaller than `width` x `height`: the user cannot shrink the
+    // window below it, and a smaller size asked for is raised to it. Kept across close and open.
+    virtual void setMinimumClientSize(int width, int height) = 0;
 
     Event<> created;
     Event<> aboutToBeDestroyed;

@@ -371,6 +371,9 @@ bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string
     if (client.holdMidTransfer) {
         sendData(data, content.substr(0, count / 2));
         holdHere();
+        if (m_stop.load()) {
+            return false;  // stopped while held: the rest never comes, the session ends
+        }
         sendData(data, content.substr(count / 2, count - count / 2));
         return true;
     }

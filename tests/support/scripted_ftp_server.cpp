@@ -104,10 +104,15 @@ bool ScriptedFtpServer::waitReadable(int fd, int timeoutMs) {
 void ScriptedFtpServer::run() {
     while (waitReadable(m_listener, -1)) {
         const int control = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (control >= 0) {
-            std::lock_guard lock(m_mutex);
-            m_clients.emplace_back([this, control] { serveClient(control); });
+        if (control < 0) {
+            continue;
         }
+        std::lock_guard lock(m_mutex);
+        if (m_stop.load()) {
+            ::close(control);  // a server that went away answers no one new
+            continue;
+        }
+        m_clients.emplace_back([this, control] { serveClient(control); });
     }
 }
 
@@ -116,7 +121,8 @@ void ScriptedFtpServer::serveClient(int control) {
     client.control = control;
     if (serveGreeting(client)) {
         std::string line;
-        while (readCommand(client, line) && dispatch(client, line)) {
+        while (!m_stop.load() && readCommand(client, line) && !m_stop.load() &&
+               dispatch(client, line)) {
         }
     }
     ::close(control);

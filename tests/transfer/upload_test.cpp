@@ -133,6 +133,22 @@ TEST_P(Upload, FolderNamesThatMeanSomethingInPatternsKeepTheirLayout) {
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：12  失败数：0");
 }
 
+TEST_P(Upload, BoxWithOrWithoutItsTrailingSlashGivesTheSamePaths) {
+    fs::create_directories(served("box"));
+    handToServer(f, served("box"));
+    for (const char* name : {"one", "two"}) {
+        fs::create_directories(mine(std::string(name) + "/in"));
+        makeFile(mine(std::string(name) + "/in/f.txt"), 10);
+    }
+    open();
+    for (const std::string& box : {remote("box"), remote("box") + "/"}) {
+        f.ui().FTP目录框.setText(box);
+        upload({box.back() == '/' ? "two" : "one"});
+    }
+    EXPECT_EQ(treeOf(served("box")),
+              (Texts{"one/", "one/in/", "one/in/f.txt", "two/", "two/in/", "two/in/f.txt"}));
+}
+
 TEST_P(Upload, ReadmeWithoutAnyDotBecomesAnEmptyRemoteFolder) {
     makeFile(mine("README"), 10);
     open();

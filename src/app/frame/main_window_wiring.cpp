@@ -1,14 +1,12 @@
 #include "app/frame/main_window_wiring.h"
 
+#include "app/help_boxes.h"
+#include "app/main_window_layout.h"
+#include "app/toolbar_commands.h"
+
 namespace lumaro::frame {
 
 namespace {
-
-// The toolbar's button numbers.
-constexpr int kToolConnect = 0;
-constexpr int kToolDisconnect = 1;
-constexpr int kToolUpload = 3;
-constexpr int kToolDownload = 4;
 
 // A handler that runs `work` on a new worker thread and returns at once.
 std::function<void()> onWorker(ProcessState& s, std::function<void()> work) {
@@ -31,13 +29,6 @@ void wireConnection(ProcessState& s) {
         [&s] { s.startup.toggleAutoConnect(); });
     w.菜单项_FTP服务器管理.triggered.subscribe(                   // Ctrl+G: the server window
         [&s] { s.serverManager.open(); });
-    w.工具条1.clicked.subscribe([connect, disconnect](int number) {
-        if (number == kToolConnect) {
-            connect();  // button 0 → worker connect
-        } else if (number == kToolDisconnect) {
-            disconnect();  // button 1 → disconnect
-        }
-    });
 }
 
 void wireRemoteBrowser(ProcessState& s) {
@@ -102,13 +93,21 @@ void wireTransfers(ProcessState& s) {
         onWorker(s, [&s] { s.download.downloadAll(); }));
     w.远程文件框.doubleClicked.subscribe(               // a file: download and open it
         [&s] { s.download.openRemoteFile(); });
-    w.工具条1.clicked.subscribe([upload, download](int number) {
-        if (number == kToolUpload) {
-            upload();  // button 3 → as "上传(&C)"
-        } else if (number == kToolDownload) {
-            download();  // button 4 → as "下载(&X)", not 下载钮's handler
-        }
-    });
+}
+
+// The toolbar, the help menu and the layout of the window.
+void wireCommands(ProcessState& s) {
+    ui::MainWindow& w = s.main;
+    w.工具条1.clicked.subscribe(                             // 0 连接 1 断开 3 上传 4 下载:
+        [&w](int number) { app::runToolbarButton(w, number); });  // as their menu items
+    w.菜单项_使用帮助.triggered.subscribe(                   // "使用帮助(&B)": help box
+        [&w] { app::showHelpBox(w.dialogs); });
+    w.菜单项_关于.triggered.subscribe(                       // "关于(&G)": About box
+        [&w] { app::showAboutBox(w.dialogs); });
+    w.window.sizeChanged.subscribe(                          // size changed: layout
+        [&w](int width, int height) { app::layoutMainWindow(w, width, height); });
+    w.window.created.subscribe(                              // minimum size, first layout
+        [&w] { app::setUpMainWindowLayout(w); });
 }
 
 }  // namespace
@@ -122,6 +121,7 @@ void wireMainWindow(ProcessState& state) {
     wireRemoteOperations(state);
     wireLocalFileOperations(state);
     wireTransfers(state);
+    wireCommands(state);
 }
 
 }  // namespace lumaro::frame

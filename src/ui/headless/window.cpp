@@ -1,5 +1,7 @@
 #include "ui/headless/window.h"
 
+#include <algorithm>
+
 namespace lumaro::ui::headless {
 
 Window::Window(std::string designedCaption, Rect designedOuter, int clientWidth, int clientHeight,
@@ -65,9 +67,17 @@ void Window::setGeometry(const Rect& r) {
         return;
     }
     // The borders keep their size: the client area follows the outer size.
-    m_clientWidth += r.width - m_outer.width;
-    m_clientHeight += r.height - m_outer.height;
-    m_outer = r;
+    const int borderWidth = m_outer.width - m_clientWidth;
+    const int borderHeight = m_outer.height - m_clientHeight;
+    m_clientWidth = std::max(r.width - borderWidth, m_minimumClientWidth);
+    m_clientHeight = std::max(r.height - borderHeight, m_minimumClientHeight);
+    m_outer = {r.left, r.top, m_clientWidth + borderWidth, m_clientHeight + borderHeight};
+}
+
+void Window::setMinimumClientSize(int width, int height) {
+    std::lock_guard lock(m_mutex);
+    m_minimumClientWidth = std::max(width, 0);
+    m_minimumClientHeight = std::max(height, 0);
 }
 
 int Window::clientWidth() const {
@@ -91,6 +101,8 @@ void Window::userResizeClient(int width, int height) {
         if (!m_alive.load()) {
             return;
         }
+        width = std::max(width, m_minimumClientWidth);
+        height = std::max(height, m_minimumClientHeight);
         m_outer.width += width - m_clientWidth;
         m_outer.height += height - m_clientHeight;
         m_clientWidth = width;

@@ -25,11 +25,13 @@ public:
     void setGeometry(const Rect& r) override;
     int clientWidth() const override;
     int clientHeight() const override;
+    void setMinimumClientSize(int width, int height) override;
 
     const AliveFlag& aliveFlag() const { return m_alive; }
     // How many times open() brought an open window to the front.
     int raiseCount() const;
-    // The user resizes the client area: raises sizeChanged with the new client size.
+    // The user resizes the client area: raises sizeChanged with the new client size, which the
+    // minimum client size holds up as a real window system does.
     void userResizeClient(int width, int height);
     // The user clicks the close box.
     void userClose() { close(); }
@@ -50,6 +52,8 @@ private:
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     int m_raises = 0;
+    int m_minimumClientWidth = 0;
+    int m_minimumClientHeight = 0;
 };
 
 }  // namespace lumaro::ui::headless

@@ -1,5 +1,6 @@
 #include "ui/qt/list_view.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/qt/artwork.h"
+#include "ui/qt/row_delegate.h"
 #include "ui/qt/text_bridge.h"
 
 namespace lumaro::ui::qt {
@@ -31,6 +33,39 @@ public:
 private:
     ui::ListView& m_list;
 };
+
+// Raises the right-click event, with the pointer in screen pixels, for a context-menu request on
+// the column headers (the rows' area reports it through the view's own signal).
+class RightClickFilter : public QObject {
+public:
+    RightClickFilter(QObject* parent, ui::ListView& list) : QObject(parent), m_list(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            const QPoint g = static_cast<QContextMenuEvent*>(event)->globalPos();
+            m_list.rightClicked.fire(g.x(), g.y());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ui::ListView& m_list;
+};
+
+// The size at which rows show their icons.
+constexpr int kRowIconSize = 16;
+
+// A row icon that holds the image also at the rows' size: painting a row then draws it as it is
+// instead of scaling the full image down again on every paint.
+QIcon rowIcon(const Image& image) {
+    const QPixmap full = QPixmap::fromImage(toQImage(image));
+    QIcon icon(full);
+    if (full.width() != kRowIconSize || full.height() != kRowIconSize) {
+        icon.addPixmap(
+            full.scaled(kRowIconSize, kRowIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return icon;
+}
 
 }  // namespace
 
@@ -120,7 +155,7 @@ void ListView::create(QWidget* parent, Rect r, const ListLook& look) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setIconSize(QSize(16, 16));
+    view->setIconSize(QSize(kRowIconSize, kRowIconSize));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);
@@ -135,6 +170,7 @@ void ListView::create(QWidget* parent, Rect r, const ListLook& look) {
 
     m_model = new RowModel(*this, view);
     view->setModel(m_model);
+    view->setItemDelegate(new RowDelegate(view));
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
         view->setColumnWidth(c, m_columns[static_cast<std::size_t>(c)].width);
     }
@@ -153,6 +189,7 @@ void ListView::create(QWidget* parent, Rect r, const ListLook& look) {
         rightClicked.fire(g.x(), g.y());
     });
     view->viewport()->installEventFilter(new DoubleClickFilter(view, *this));
+    view->header()->viewport()->installEventFilter(new RightClickFilter(view, *this));
 }
 
 QWidget* ListView::viewportWidget() const {
@@ -472,7 +509,7 @@ void ListView::drain() {
         m_icons.clear();
     }
     for (const Image& img : newImages) {
-        m_icons.emplace_back(QPixmap::fromImage(toQImage(img)));
+        m_icons.push_back(rowIcon(img));
     }
     m_applying = true;
     for (const Op& op : ops) {

@@ -16,6 +16,9 @@ void Window::open() {
         }
         m_top = m_build();
         attachTo(m_top);
+        if (m_client) {
+            m_client->setMinimumSize(m_minimumClient);
+        }
         m_open = true;
         m_top->show();
         placeOuter(m_top, m_designedOuter);
@@ -89,6 +92,16 @@ int Window::clientWidth() const {
 
 int Window::clientHeight() const {
     return call([this] { return m_client ? m_client->height() : 0; });
+}
+
+void Window::setMinimumClientSize(int width, int height) {
+    m_ui.call([this, width, height] {
+        m_minimumClient = QSize(std::max(width, 0), std::max(height, 0));
+        // The frame's layout takes the client area's minimum as the window's own.
+        if (m_client) {
+            m_client->setMinimumSize(m_minimumClient);
+        }
+    });
 }
 
 }  // namespace lumaro::ui::qt

@@ -27,6 +27,7 @@ public:
     void setGeometry(const Rect& r) override;
     int clientWidth() const override;
     int clientHeight() const override;
+    void setMinimumClientSize(int width, int height) override;
 
     // For the builder and the top-level widget (UI thread).
     void setClientArea(QWidget* client) { m_client = client; }
@@ -45,6 +46,7 @@ private:
     QPointer<QWidget> m_client;
     bool m_open = false;  // UI thread
     Rect m_designedOuter;
+    QSize m_minimumClient{0, 0};  // UI thread
 };
 
 }  // namespace lumaro::ui::qt

@@ -219,9 +219,10 @@ QWidget* WindowSystem::buildMainWindow() {
     }
 
     auto* client = new ClientArea(frame, [this](int w, int h) {
-        // The status bar runs along the bottom edge whatever the size.
+        // The status bar runs along the bottom edge whatever the size, at its designed height:
+        // the layout puts the progress bar in the strip just above it.
         if (QStatusBar* bar = main.状态条1.widget()) {
-            const int barHeight = bar->sizeHint().height();
+            const int barHeight = design::k状态条1.height;
             bar->setGeometry(0, h - barHeight, w, barHeight);
         }
         main.window.sizeChanged.fire(w, h);
