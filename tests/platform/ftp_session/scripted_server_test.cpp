@@ -74,24 +74,24 @@ TEST(ScriptedServerTree, CommandsActOnTheServedTree) {
         EXPECT_EQ(listed(session, "/pub"), (std::vector<std::string>{"f readme.txt 5"}));
         EXPECT_EQ(retrieveText(session, dir, "/pub/readme.txt"), "hello");
 
-        EXPECT_TRUE(session.makeDirectory("/work"));
-        EXPECT_FALSE(session.makeDirectory("/work"));  // already there
+        EXPECT_TRUE(session.makeDirectory("/drafts"));
+        EXPECT_FALSE(session.makeDirectory("/drafts"));  // already there
         EXPECT_EQ(session.lastError().replyCode, 550);
-        EXPECT_TRUE(session.changeDirectory("/work"));
-        EXPECT_EQ(session.printDirectory(), "/work");
+        EXPECT_TRUE(session.changeDirectory("/drafts"));
+        EXPECT_EQ(session.printDirectory(), "/drafts");
         EXPECT_TRUE(storeText(session, dir, "draft.txt", "12345"));
         EXPECT_TRUE(session.rename("draft.txt", "final.txt"));
         EXPECT_FALSE(session.rename("draft.txt", "again.txt"));  // gone
         EXPECT_EQ(listed(session, ""), (std::vector<std::string>{"f final.txt 5"}));
-        EXPECT_EQ(server.stored("/work/final.txt"), "12345");
+        EXPECT_EQ(server.stored("/drafts/final.txt"), "12345");
 
-        EXPECT_FALSE(session.removeDirectory("/work"));  // not empty
+        EXPECT_FALSE(session.removeDirectory("/drafts"));  // not empty
         EXPECT_TRUE(session.deleteFile("final.txt"));
         EXPECT_FALSE(session.deleteFile("final.txt"));
         EXPECT_TRUE(session.changeDirectory(".."));
         EXPECT_TRUE(session.removeDirectory("work"));
-        EXPECT_FALSE(session.changeDirectory("/work"));
-        EXPECT_FALSE(server.tree().isDirectory("/work"));
+        EXPECT_FALSE(session.changeDirectory("/drafts"));
+        EXPECT_FALSE(server.tree().isDirectory("/drafts"));
         EXPECT_FALSE(session.removeDirectory("/"));
     }
 }
