@@ -3,14 +3,10 @@
 // another local folder through "下载(&X)", and every file is compared byte for byte.
 #include <gtest/gtest.h>
 
-#include "app/frame/main_window_wiring.h"
-#include "app/frame/process_state.h"
 #include "app/settings_file.h"
 #include "ftp/connection_string.h"
-#include "platform/filesystem/native_path.h"
-#include "support/ftp_server_process.h"
+#include "support/qt/qt_program.h"
 #include "support/system/system_fixture.h"
-#include "support/temp_dir.h"
 #include "transfer/transfer_scene.h"
 #include "ui/qt/qt_fixture.h"
 
@@ -19,72 +15,32 @@ namespace {
 
 using namespace app::settings_keys;
 
-class QtTransfer : public ::testing::Test {
+// The program with a settings file naming the server and the local folder; nothing connects
+// until the upload does.
+class QtTransfer : public QtProgram {
 protected:
-    static void SetUpTestSuite() { ui::qt::ensureApplication(); }
-
-    void SetUp() override {
-        for (const char* folder : {"program", "local", "back", "served", "work"}) {
-            fs::create_directories(root.path() / folder);
-        }
-        std::string error;
-        server = FtpServerProcess::startPyftpdlib((root.path() / "served").string(),
-                                                  (root.path() / "work").string(), {}, error);
-        ASSERT_TRUE(server) << error;
-    }
-
-    void TearDown() override {
-        if (windows && windows->mainWindow().window.isOpen()) {
-            windows->mainWindow().window.close();
-        }
-        ui::qt::pumpUntil([this] { return workers.runningCount() == 0; }, 60);
-        workers.waitAll();
-        state.reset();
-        windows.reset();
-        ui::qt::pump();
-    }
-
-    std::string gb(const fs::path& path) { return filesystem::fromNativeName(path.string()); }
-
-    void start() {
-        app::SettingsFile settings(gb(root.path() / "program"));
+    void startWithSettings() {
+        app::SettingsFile settings(gb(program()));
         settings.write(kConnectionString,
                        ftp::formatConnectionString({"本机", "127.0.0.1", server->port(),
                                                     server->user(), server->password()}));
-        settings.write(kLocalDirectories, gb(root.path() / "local"));
-        frame::ProcessOptions options;
-        options.settingsDirectory = gb(root.path() / "program");
-        options.temporaryDirectory = gb(root.path() / "work");
-        options.openWithShell = [](const std::string&) {};
-        windows = std::make_unique<ui::qt::WindowSystem>();
-        state = std::make_unique<frame::ProcessState>(*windows, workers, std::move(options));
-        frame::wireMainWindow(*state);
-        ui::MainWindow& mw = windows->mainWindow();
-        mw.window.open();
-        mw.上传文件框.copyImagesFrom(mw.远程文件框);
-        mw.拖放对象1.registerArea(mw.上传文件框);
-        mw.window.created.fire();
+        settings.write(kLocalDirectories, gb(local()));
+        start();
     }
-
     bool idle() { return workers.runningCount() == 0; }
-
-    TempDir root{"lumaro-qt-transfer"};
-    std::unique_ptr<FtpServerProcess> server;
-    platform::TrackedWorkers workers;
-    std::unique_ptr<ui::qt::WindowSystem> windows;
-    std::unique_ptr<frame::ProcessState> state;
 };
 
 TEST_F(QtTransfer, UploadTwoFilesAndAFolderThenDownloadTheFilesBack) {
-    const fs::path local = root.path() / "local";
-    const fs::path served = root.path() / "served";
+    const fs::path local = QtProgram::local();
+    const fs::path served = QtProgram::served();
     const fs::path back = root.path() / "back";
+    fs::create_directories(back);
     makeFile(local / "a.txt", 3000);
     makeFile(local / native("中文.bin"), 70000);
     fs::create_directories(local / native("相册") / "sub");
     makeFile(local / native("相册") / "x.jpg", 1234);
     makeFile(local / native("相册") / "sub" / "y.jpg", 4321);
-    start();
+    startWithSettings();
     ui::MainWindow& mw = windows->mainWindow();
     ASSERT_TRUE(ui::qt::pumpUntil([&] { return mw.上传文件框.rowCount() == 3; }, 30));
 

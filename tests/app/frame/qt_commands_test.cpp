@@ -10,7 +10,7 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include "app/frame/qt_program.h"
+#include "support/qt/qt_program.h"
 #include "app/help_boxes.h"
 #include "app/main_window_layout.h"
 #include "app/settings_file.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "app/frame/qt_program.h"
+#include "support/qt/qt_program.h"
 #include "app/settings_file.h"
 #include "app/startup_shutdown.h"
 #include "ftp/connection_string.h"

@@ -1,4 +1,4 @@
-#include "app/frame/qt_program.h"
+#include "support/qt/qt_program.h"
 
 #include <QAbstractButton>
 #include <QAction>
