@@ -17,6 +17,8 @@
 
 #include "app/frame/main_window_wiring.h"
 #include "app/frame/process_state.h"
+#include "bench/support/measure.h"
+#include "bench/support/qt_pump.h"
 #include "ftp/connection_string.h"
 #include "platform/filesystem/native_path.h"
 #include "support/ftp_server_process.h"
@@ -25,24 +27,14 @@
 
 namespace {
 
+using lumaro::bench::Clock;
+using lumaro::bench::median;
+using lumaro::bench::millisSince;
+using lumaro::bench::peakRssKb;
+using lumaro::bench::pumpUntil;
+
 constexpr int kEntries = 100000;
 constexpr int kRuns = 5;
-using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-long peakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void fillFolder(const std::filesystem::path& folder, const char* prefix) {
     std::filesystem::create_directories(folder);
@@ -51,12 +43,6 @@ void fillFolder(const std::filesystem::path& folder, const char* prefix) {
         if (f != nullptr) {
             std::fclose(f);
         }
-    }
-}
-
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 }
 
@@ -106,9 +92,9 @@ int main(int argc, char** argv) {
     options.openWithShell = [](const std::string&) {};
     lumaro::frame::ProcessState state(windows, workers, options);
     lumaro::frame::wireMainWindow(state);
-    state.settings.write("IP信息", lumaro::ftp::formatConnectionString(
-                                       {"bench", "127.0.0.1", server->port(), server->user(),
-                                        server->password()}));
+    state.settings.write(
+        "IP信息", lumaro::ftp::formatConnectionString(
+                      {"bench", "127.0.0.1", server->port(), server->user(), server->password()}));
     lumaro::ui::MainWindow& mw = windows.mainWindow();
     mw.window.open();
     state.connection.connectToServer();
@@ -126,7 +112,8 @@ int main(int argc, char** argv) {
     }
     mw.FTP目录框.setText(remoteFolder);
     state.remote.enterPressed();
-    mw.本地目录框.setText(lumaro::filesystem::fromNativeName((root.path() / "local" / "big").string()));
+    mw.本地目录框.setText(
+        lumaro::filesystem::fromNativeName((root.path() / "local" / "big").string()));
     state.local.listLocalDirectory();
     pumpUntil([&] { return model->rowCount() == kEntries; });
 

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "app/main_window_layout.h"
+#include "bench/support/measure.h"
 #include "ui/qt/window_system.h"
 
 namespace {
+
+using lumaro::bench::median;
 
 constexpr int kRows = 100000;
 constexpr int kRounds = 5;
@@ -27,11 +30,6 @@ double threadMillis() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void settle() {

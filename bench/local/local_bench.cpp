@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "bench/support/measure.h"
+#include "bench/support/qt_pump.h"
 #include "icons/file_icons.h"
 #include "local/group_by_extension.h"
 #include "local/local_browser.h"
@@ -32,16 +34,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using lumaro::bench::Clock;
+using lumaro::bench::median;
+using lumaro::bench::millisSince;
+using lumaro::bench::pumpUntil;
 
 // `count` empty files; extension number i % distinct, handed out in a shuffled order so that
 // every extension appears count / distinct times, spread over the folder.
@@ -75,12 +71,6 @@ long long readdirAndStat(const std::string& dir) {
     }
     ::closedir(d);
     return checksum;
-}
-
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 struct ListingFigures {

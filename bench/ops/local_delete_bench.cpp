@@ -15,22 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "local/local_tree_delete.h"
 
 namespace {
 
+using lumaro::bench::Clock;
+using lumaro::bench::median;
+using lumaro::bench::millisSince;
+
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 1000;
-using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // kFolders folders of kFilesPerFolder small files each, below `root`.
 void makeTree(const std::string& root) {

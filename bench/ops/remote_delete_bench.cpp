@@ -22,6 +22,8 @@
 #include "app/frame/main_window_wiring.h"
 #include "app/frame/process_state.h"
 #include "app/status_parts.h"
+#include "bench/support/measure.h"
+#include "bench/support/qt_pump.h"
 #include "ftp/connection_string.h"
 #include "platform/text/encoding.h"
 #include "support/ftp_server_process.h"
@@ -30,28 +32,17 @@
 
 namespace {
 
+using lumaro::bench::Clock;
+using lumaro::bench::median;
+using lumaro::bench::millisSince;
+using lumaro::bench::pumpUntil;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using lumaro::test::FtpServerProcess;
 
 constexpr int kGroups = 10;
 constexpr int kDirectoriesPerGroup = 100;
 constexpr int kFilesPerDirectory = 10;
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // The tree on the server's disk, owned as the server's writable area is (vsftpd works as
 // user "ftp").

@@ -12,42 +12,27 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/measure.h"
+#include "bench/support/qt_pump.h"
 #include "platform/text/number_format.h"
 #include "ui/qt/window_system.h"
 
 namespace {
 
+using lumaro::bench::Clock;
+using lumaro::bench::median;
+using lumaro::bench::millisSince;
+using lumaro::bench::peakRssKb;
+using lumaro::bench::pumpUntil;
+
 constexpr int kRows = 100000;
 constexpr int kRuns = 15;
-
-using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-long peakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct PlainRow {
     std::string name;
     std::string size;
     int icon;
 };
-
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 }  // namespace
 
