@@ -27,33 +27,10 @@ for tool in curl lftp vsftpd /usr/bin/time; do
 done
 
 work=$(mktemp -d /tmp/lumaro-ftp-bench-XXXXXX)
-pids=()
-cleanup() {
-    # Each server runs in a process group of its own (setsid): end it with its session children.
-    for pid in "${pids[@]}"; do
-        kill -- "-$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
-wait_port() {
-    for _ in $(seq 100); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-        sleep 0.05
-    done
-    echo "server on port $1 did not start" >&2
-    exit 1
-}
+source "$(dirname "$(readlink -f "$0")")/../lib/servers.sh"
 
 # --- servers -------------------------------------------------------------------------------
-mkdir -p "$work/py" "$work/vs/pub" "$work/vs-empty" "$work/local"
-chmod 755 "$work/vs"
+mkdir -p "$work/py" "$work/local"
 py_port=$(free_port)
 setsid /usr/bin/python3 - "$work/py" "$py_port" >"$work/py.log" 2>&1 <<'PY' &
 import sys
@@ -69,45 +46,7 @@ pids+=($!)
 
 vs_port=$(free_port)
 pasv=$(free_port)
-if [ "$(id -u)" -eq 0 ]; then
-    # As root, anonymous sessions chroot into the root and work as user ftp in pub/.
-    chown ftp:ftp "$work/vs/pub"
-    vs_extra=""
-    vs_remote="/pub"
-else
-    vs_extra="run_as_launching_user=YES"
-    vs_remote="$work/vs/pub"
-fi
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-background=NO
-listen_address=127.0.0.1
-listen_port=$vs_port
-secure_chroot_dir=$work/vs-empty
-$vs_extra
-anonymous_enable=YES
-local_enable=NO
-no_anon_password=YES
-anon_root=$work/vs
-write_enable=YES
-anon_upload_enable=YES
-anon_mkdir_write_enable=YES
-anon_other_write_enable=YES
-anon_world_readable_only=NO
-anon_umask=022
-pasv_enable=YES
-pasv_min_port=$pasv
-pasv_max_port=$((pasv + 50))
-port_enable=YES
-connect_from_port_20=NO
-seccomp_sandbox=NO
-xferlog_enable=NO
-max_per_ip=0
-max_clients=0
-CONF
-setsid vsftpd "$work/vsftpd.conf" >"$work/vs.log" 2>&1 &
-pids+=($!)
+start_vsftpd "$vs_port" "$pasv"
 wait_port "$py_port"
 wait_port "$vs_port"
 

@@ -16,9 +16,17 @@ using namespace std::chrono_literals;
 // Generous: the engine's own bound for an unanswered QUIT is one second.
 constexpr auto kPromptly = 10s;
 
-void pointAt(SystemFixture& f, const ScriptedFtpServer& server) {
+// Opens the window on a settings file naming `server`.
+void openOn(SystemFixture& f, const ScriptedFtpServer& server) {
     f.writeSetting(app::settings_keys::kConnectionString,
                    "坏服务器|127.0.0.1|" + std::to_string(server.port()) + "|u|p");
+    f.openWindow();
+}
+
+// Connects through "连接(&L)" and waits for its worker.
+void connect(SystemFixture& f) {
+    f.choose(f.named().菜单项_连接);
+    f.waitForWorkers();
 }
 
 TEST(ConnectHostile, ListingCutInTheMiddleEmptiesTheListAndCountsZero) {
@@ -29,11 +37,9 @@ TEST(ConnectHostile, ListingCutInTheMiddleEmptiesTheListAndCountsZero) {
     config.faults = {HostileFault::DropMidListing};
     ScriptedFtpServer server(config);
     SystemFixture f;
-    pointAt(f, server);
-    f.openWindow();
+    openOn(f, server);
     f.ui().远程文件框.addRow("old.txt", 7);
-    f.choose(f.named().菜单项_连接);
-    f.waitForWorkers();
+    connect(f);
     EXPECT_EQ(f.status(0), "连接服务器成功");
     EXPECT_EQ(f.ui().远程文件框.rowCount(), 0);
     EXPECT_EQ(f.status(1), "文件数:0");
@@ -45,10 +51,8 @@ TEST(ConnectHostile, ControlBytesInNamesNeverReachTheList) {
     config.faults = {HostileFault::ControlCharsInList};
     ScriptedFtpServer server(config);
     SystemFixture f;
-    pointAt(f, server);
-    f.openWindow();
-    f.choose(f.named().菜单项_连接);
-    f.waitForWorkers();
+    openOn(f, server);
+    connect(f);
     for (const std::string& name : f.remoteNames()) {
         for (char c : name) {
             EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << name;
@@ -63,10 +67,8 @@ TEST(ConnectHostile, DisconnectAndShutdownAreNotHeldByAnUnansweredQuit) {
     config.faults = {HostileFault::QuitUnanswered};
     ScriptedFtpServer server(config);
     SystemFixture f;
-    pointAt(f, server);
-    f.openWindow();
-    f.choose(f.named().菜单项_连接);
-    f.waitForWorkers();
+    openOn(f, server);
+    connect(f);
     ASSERT_EQ(f.status(0), "连接服务器成功");
 
     auto start = std::chrono::steady_clock::now();
@@ -74,8 +76,7 @@ TEST(ConnectHostile, DisconnectAndShutdownAreNotHeldByAnUnansweredQuit) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
     EXPECT_EQ(f.status(0), "已断开服务器");
 
-    f.choose(f.named().菜单项_连接);
-    f.waitForWorkers();
+    connect(f);
     ASSERT_EQ(f.status(0), "连接服务器成功");
     start = std::chrono::steady_clock::now();
     f.closeWindow();  // shutdown closes the connection
