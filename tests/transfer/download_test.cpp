@@ -14,20 +14,10 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-class Download : public ::testing::TestWithParam<ServerKind> {
+class Download : public ServerTransferTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(f.startServer(GetParam(), error)) << error;
-        f.storeConnectionString();
-        fs::create_directories(local);
-    }
-
     void open() {
-        f.openWindow();
-        showLocalFolder(f, local);
-        connectToServer(f);
-        ASSERT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
+        ServerTransferTest::open();
         f.ui().消息框.setText("");  // the start-up line; downloads never empty the log
     }
     void select(const Texts& rows) {
@@ -45,9 +35,6 @@ protected:
     void expectArrived(const std::string& name, const fs::path& folder) {
         EXPECT_TRUE(sameBytes(served(name), folder / native(name))) << name;
     }
-
-    SystemFixture f;
-    fs::path local = f.localFolder() / "here";
 };
 
 TEST_P(Download, SelectionGoesIntoTheLocalFolder) {

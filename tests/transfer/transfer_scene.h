@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "app/status_parts.h"
 #include "support/scripted_ftp_server.h"
 #include "support/system/system_fixture.h"
 
@@ -19,6 +22,27 @@ namespace fs = std::filesystem;
 void showLocalFolder(SystemFixture& f, const fs::path& folder);
 // Connects through "连接(&L)", the remote pane showing the writable area.
 void connectToServer(SystemFixture& f);
+
+// The system against pyftpdlib or vsftpd (the parameter), with a local folder `local`.
+class ServerTransferTest : public ::testing::TestWithParam<ServerKind> {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(f.startServer(GetParam(), error)) << error;
+        f.storeConnectionString();
+        fs::create_directories(local);
+    }
+    // Opens the window on `local`, connected, showing the writable area.
+    void open() {
+        f.openWindow();
+        showLocalFolder(f, local);
+        connectToServer(f);
+        ASSERT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
+    }
+
+    SystemFixture f;
+    fs::path local = f.localFolder() / "here";
+};
 // Makes exactly the rows with these captions the selection; false when one is missing.
 bool selectRows(ui::ListView& list, const std::vector<std::string>& captions);
 // The lines of the message log, without their CR LF.

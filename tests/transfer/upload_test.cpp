@@ -12,22 +12,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-class Upload : public ::testing::TestWithParam<ServerKind> {
+class Upload : public ServerTransferTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(f.startServer(GetParam(), error)) << error;
-        f.storeConnectionString();
-        fs::create_directories(local);
-    }
-
-    // Opens the window on `local`, connected, showing the writable area.
-    void open() {
-        f.openWindow();
-        showLocalFolder(f, local);
-        connectToServer(f);
-        ASSERT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
-    }
     // Selects the rows and presses 上传钮; waits for the run.
     void upload(const Texts& rows) {
         ASSERT_TRUE(selectRows(f.ui().上传文件框, rows)) << "rows missing in the local pane";
@@ -42,9 +28,6 @@ protected:
             << localRelative << " → " << remoteRelative;
     }
     std::string remote(const std::string& relative) { return f.remotePath(relative); }
-
-    SystemFixture f;
-    fs::path local = f.localFolder() / "here";
 };
 
 TEST_P(Upload, FolderGoesWithItsFilesAndOnlyTheDirectoriesThatHoldFiles) {
