@@ -89,7 +89,7 @@ TEST(ScriptedServerTree, CommandsActOnTheServedTree) {
         EXPECT_TRUE(session.deleteFile("final.txt"));
         EXPECT_FALSE(session.deleteFile("final.txt"));
         EXPECT_TRUE(session.changeDirectory(".."));
-        EXPECT_TRUE(session.removeDirectory("work"));
+        EXPECT_TRUE(session.removeDirectory("drafts"));
         EXPECT_FALSE(session.changeDirectory("/drafts"));
         EXPECT_FALSE(server.tree().isDirectory("/drafts"));
         EXPECT_FALSE(session.removeDirectory("/"));
