@@ -15,6 +15,7 @@
 #include "ftp/ftp_client_test_support.h"
 #include "platform/text/encoding.h"
 #include "support/ftp_server_process.h"
+#include "support/loopback_ports.h"
 #include "support/temp_dir.h"
 
 namespace lumaro::ftp {

@@ -1,5 +1,7 @@
 #include "support/ftp_server_process.h"
 
+#include "support/loopback_ports.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -95,7 +98,8 @@ void stop(pid_t pid) {
     ::kill(-pid, SIGTERM);
     bool ended = false;
     for (int i = 0; i < 50 && !ended; ++i) {
-        ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+        ended = reaped == pid || (reaped < 0 && errno == ECHILD);
         if (!ended) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -106,36 +110,22 @@ void stop(pid_t pid) {
     }
 }
 
-}  // namespace
-
-std::uint16_t freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool waitForListener(std::uint16_t port, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (ok) {
+// Waits until vsftpd holds its listening socket; false when it ended (its port was taken
+// meanwhile) or did not listen within 10 s.
+bool waitUntilListening(pid_t pid, std::uint16_t port) {
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (isListeningOn(pid, port)) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
+
+}  // namespace
 
 std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::string& root,
                                                                    const std::string& workDir,
@@ -222,12 +212,12 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
             error = "cannot start /usr/sbin/vsftpd";
             return nullptr;
         }
-        if (waitForListener(port, 5000)) {
+        if (waitUntilListening(pid, port)) {
             std::string remote = privileged ? std::string("/pub") : area;
             return std::unique_ptr<FtpServerProcess>(
                 new FtpServerProcess(pid, port, "anonymous", "", area, remote));
         }
-        stop(pid);  // the port was taken meanwhile; try another
+        stop(pid);  // the port was taken meanwhile (vsftpd could not bind): try another
     }
     error = "vsftpd did not start; see " + workDir + "/vsftpd.log";
     return nullptr;

@@ -66,9 +66,4 @@ private:
     std::string m_remoteArea;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0, then released).
-std::uint16_t freeLoopbackPort();
-// True once something accepts TCP connections on 127.0.0.1:port, within `timeoutMs`.
-bool waitForListener(std::uint16_t port, int timeoutMs);
-
 }  // namespace lumaro::test
