@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "ui/main_window_design.h"
 #include "ui/qt/qt_fixture.h"
 #include "ui/qt/text_bridge.h"
@@ -83,10 +84,8 @@ TEST_F(QtScreenshot, TheFontHasEveryCharacterOfTheWindowTexts) {
 }
 
 TEST_F(QtScreenshot, RunWithoutDisplayLeavesAPictureWithChineseGlyphs) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "lumaro-screenshot-check";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::TempDir work("lumaro-screenshot-check");
+    const std::filesystem::path& dir = work.path();
     // The program runs from a copy beside its own fresh settings: the build's wangluo.ini, which
     // scripts/run may have pointed at a demo server that is gone, does not reach the picture.
     for (const char* program : {"lumaro", "lumaro-screen-grab"}) {
