@@ -148,8 +148,13 @@ bool writeProfileString(const std::string& path, std::string_view section, std::
     if (exists && !old) {
         return false;  // never replace a file we could not read: its other keys would be lost
     }
-    return writeAtomically(nativePath,
-                           withLineSet(old.value_or(std::string()), section, key, value));
+    const std::string updated = withLineSet(old.value_or(std::string()), section, key, value);
+    if (old && *old == updated) {
+        // Nothing changes: the file is left alone, which spares the flush to the disk (at
+        // shutdown, after a large transfer, that flush waits for every pending write).
+        return true;
+    }
+    return writeAtomically(nativePath, updated);
 }
 
 }  // namespace lumaro::platform

@@ -23,6 +23,7 @@ std::string readProfileString(const std::string& path, std::string_view section,
 // keeping every other line as it was. The file is replaced atomically (temporary file and
 // rename), and writes from several threads of this process are serialised, so none is lost.
 // Carriage returns and line feeds in the key or value become blanks: one key, one line.
+// A write that would change nothing leaves the file untouched.
 // Returns false when the file could not be written; the old file then stays as it was.
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);

@@ -1,6 +1,7 @@
 #include "platform/profile_file/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,23 @@ TEST_F(ProfileFileTest, WriteKeepsEveryOtherLine) {
     EXPECT_EQ(readRaw(),
               "; comment\n[first]\na=1\n\n[shuji]\r\nkeep=1\r\nIP信息=new|host\r\nnoequals\r\n"
               "added=v\r\n\r\n[last]\nz=9\r\ny=8\r\n");
+}
+
+// The file is replaced only when its text changes: writing the value it already holds keeps
+// the very same file (same inode), while a new value puts a new file in its place.
+TEST_F(ProfileFileTest, WritingTheSameValueLeavesTheFileAlone) {
+    ASSERT_TRUE(writeProfileString(m_path, "shuji", "IP信息", "a|127.0.0.1|21|u|p"));
+    const auto inode = [this] {
+        struct stat info {};
+        ::stat(m_path.c_str(), &info);
+        return info.st_ino;
+    };
+    const auto first = inode();
+    ASSERT_TRUE(writeProfileString(m_path, "SHUJI", "IP信息", "a|127.0.0.1|21|u|p"));
+    EXPECT_EQ(inode(), first);
+    ASSERT_TRUE(writeProfileString(m_path, "shuji", "IP信息", "b|127.0.0.1|21|u|p"));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(read("IP信息"), "b|127.0.0.1|21|u|p");
 }
 
 TEST_F(ProfileFileTest, LineBreaksInValuesCannotInjectLines) {
