@@ -25,7 +25,14 @@ for tool in lftp vsftpd /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/lumaro-transfer-bench-XXXXXX)
+# The server's folders live in memory when there is room: what the server's disk does with a
+# gigabyte just written (writeback, journal commits) is no part of either client and moved
+# single runs by a fifth either way.
+base=/tmp
+if [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 {print $4}')" -gt $((4 * 1024 * 1024)) ] 2>/dev/null; then
+    base=/dev/shm
+fi
+work=$(mktemp -d "$base/lumaro-transfer-bench-XXXXXX")
 source "$(dirname "$(readlink -f "$0")")/../lib/servers.sh"
 
 # --- the server ----------------------------------------------------------------------------
@@ -68,27 +75,40 @@ settle() {
     done
 }
 
-# measure NAME COMMAND...: runs it $runs times after `prepare` (if set), records the median
-# wall seconds and peak RSS (KiB).
-declare -A wall rss
-measure() {
+# run_once NAME COMMAND...: one run after `prepare` (if set); adds its wall seconds and peak
+# RSS (KiB) to NAME's samples.
+declare -A samples mems wall rss
+run_once() {
     local name=$1
     shift
-    local times=() mems=()
-    for _ in $(seq "$runs"); do
-        [ -n "${prepare:-}" ] && eval "$prepare"
-        local out
-        out=$( { /usr/bin/time -v "$@" >"$work/out" 2>"$work/err"; } 2>&1; cat "$work/err" )
-        if ! grep -q 'Exit status: 0' <<<"$out"; then
-            echo "FAILED: $name: $*" >&2
-            head -3 "$work/out" >&2
-            grep -v '^\s' <<<"$out" | head -3 >&2
-        fi
-        times+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")")
-        mems+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")")
+    [ -n "${prepare:-}" ] && eval "$prepare"
+    local out
+    out=$( { /usr/bin/time -v "$@" >"$work/out" 2>"$work/err"; } 2>&1; cat "$work/err" )
+    if ! grep -q 'Exit status: 0' <<<"$out"; then
+        echo "FAILED: $name: $*" >&2
+        head -3 "$work/out" >&2
+        grep -v '^\s' <<<"$out" | head -3 >&2
+    fi
+    samples[$name]+=" $(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")"
+    mems[$name]+=" $(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")"
+}
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# settle_medians NAME...: each NAME's median wall seconds and peak RSS from its samples.
+settle_medians() {
+    for name in "$@"; do
+        wall[$name]=$(median <<<"${samples[$name]}")
+        rss[$name]=$(median <<<"${mems[$name]}")
     done
-    wall[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-    rss[$name]=$(printf '%s\n' "${mems[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+}
+
+# measure NAME COMMAND...: $runs runs of one command.
+measure() {
+    for _ in $(seq "$runs"); do
+        run_once "$@"
+    done
+    settle_medians "$1"
 }
 
 # report LABEL BYTES ours peer: the engine's line, then the peer's with its ratio
@@ -120,14 +140,24 @@ measure all-engine "${engine[@]}" download-all "$remote/many" "$work/dl"
 measure all-lftp lftp -c "$lftp_open; cd $remote/many; mget -O $work/dl *"
 report "download 10 000 x 1 KB" 0 all-engine all-lftp
 
+# The single big file: engine and lumaro-ftp take turns, run by run, so that a drift of the
+# machine's speed falls on both alike.
 size=$((1024 * 1024 * 1024))
+put_cli=("$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" put "$work/local/big.bin" "$remote/up.bin")
+get_cli=("$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" get "$remote/big.bin" "$work/dl/big.bin")
 prepare="rm -f '$work/vs/pub/up.bin' '$work/vs/pub/big-up.bin'; sync"
 mkdir -p "$work/one" && ln -sf "$work/local/big.bin" "$work/one/big-up.bin"
-measure put-engine "${engine[@]}" upload "$work/one" big-up.bin "$remote"
-measure put-cli "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" put "$work/local/big.bin" "$remote/up.bin"
+for _ in $(seq "$runs"); do
+    run_once put-engine "${engine[@]}" upload "$work/one" big-up.bin "$remote"
+    run_once put-cli "${put_cli[@]}"
+done
+settle_medians put-engine put-cli
 report "upload 1 GiB" "$size" put-engine put-cli
 
 prepare="rm -rf '$work/dl'; mkdir -p '$work/dl'; sync"
-measure get-engine "${engine[@]}" download "$remote" big.bin "$work/dl"
-measure get-cli "$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" get "$remote/big.bin" "$work/dl/big.bin"
+for _ in $(seq "$runs"); do
+    run_once get-engine "${engine[@]}" download "$remote" big.bin "$work/dl"
+    run_once get-cli "${get_cli[@]}"
+done
+settle_medians get-engine get-cli
 report "download 1 GiB" "$size" get-engine get-cli

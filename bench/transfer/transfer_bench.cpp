@@ -79,10 +79,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path program = std::filesystem::temp_directory_path() /
                                           ("lumaro-transfer-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(program);
-    app::SettingsFile(program.string())
-        .write(
-            app::settings_keys::kConnectionString,
-            ftp::formatConnectionString({"bench", argv[1], std::atoi(argv[2]), argv[3], argv[4]}));
+    // The settings file of a returning user: the server and the remote folder of the run, so
+    // that closing the window has nothing new to save (saving would wait for the disk to take
+    // the transferred gigabyte first, which is no part of the transfer).
+    const app::SettingsFile settings(program.string());
+    settings.write(
+        app::settings_keys::kConnectionString,
+        ftp::formatConnectionString({"bench", argv[1], std::atoi(argv[2]), argv[3], argv[4]}));
+    settings.write(app::settings_keys::kServerDirectory, mode == "upload" ? argv[8] : argv[6]);
     bool ok = false;
     {
         Bench b(program.string());
