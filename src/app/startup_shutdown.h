@@ -30,7 +30,8 @@ struct StartupShutdownDeps {
     std::function<void()> listLocalDirectory;
     // connectToServer on a new worker thread (start-up does not wait for it).
     std::function<void()> startConnect;
-    // FtpClient disconnect: closes the connection, with a short bounded wait.
+    // FtpClient disconnect: closes the connection, with a short bounded wait; and the
+    // temporary files of downloads still under way are removed.
     std::function<void()> closeConnection;
     // The process's current directory: the default of the history.
     std::function<std::string()> currentDirectory;

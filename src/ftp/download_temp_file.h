@@ -1,11 +1,18 @@
 #pragma once
 // The temporary file of one download (see download_temp_path.h), created exclusively under a
 // name no other download uses. It never opens an existing file and never follows a link
-// planted at its name, so nothing else is written through it. Used by one thread.
+// planted at its name, so nothing else is written through it. Used by one thread; the files
+// of all downloads under way are known to removeUnfinishedDownloads().
 
 #include <string>
 
 namespace lumaro::ftp {
+
+// Removes the temporary file of every download under way. For the end of the process, which
+// does not wait for the threads still downloading: their files would otherwise stay. A
+// download whose file was removed fails at its commit, so its final file is either whole or
+// untouched.
+void removeUnfinishedDownloads();
 
 class DownloadTempFile {
 public:

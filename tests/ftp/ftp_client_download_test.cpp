@@ -3,11 +3,13 @@
 // temporary is left behind.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <latch>
 #include <thread>
 
+#include "ftp/download_temp_file.h"
 #include "ftp/download_temp_path.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_client_test_support.h"
@@ -113,6 +115,31 @@ TEST_F(Downloads, NoTemporaryFileIsLeftBehind) {
         EXPECT_EQ(fs::exists(c.local), c.succeeds);
         EXPECT_EQ(tempFilesIn(m_work.path()), NoNames{});
     }
+}
+
+// The process ends without waiting for its downloads: their temporary files are removed
+// there, and a download caught halfway can no longer put its file in place, so the local
+// file of that name stays as it was. A download committed before stays whole.
+TEST(UnfinishedDownloads, EndOfTheProcessRemovesTheirFilesAndTheyCannotCommit) {
+    const TempDir dir("lumaro-unfinished");
+    ASSERT_TRUE(test::writeFile(dir.path() / "kept.bin", "precious"));
+    DownloadTempFile done(dir.child("done.bin"));
+    DownloadTempFile overKept(dir.child("kept.bin"));
+    DownloadTempFile fresh(dir.child("fresh.bin"));
+    for (DownloadTempFile* file : {&done, &overKept, &fresh}) {
+        ASSERT_TRUE(file->isOpen()) << file->error();
+        ASSERT_EQ(::write(file->fd(), "new", 3), 3);
+    }
+    ASSERT_TRUE(done.commit()) << done.error();
+    ASSERT_EQ(tempFilesIn(dir.path()).size(), 2u);
+
+    removeUnfinishedDownloads();
+    EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
+    EXPECT_FALSE(overKept.commit());
+    EXPECT_FALSE(fresh.commit());
+    EXPECT_EQ(test::readFile(dir.path() / "kept.bin"), "precious");
+    EXPECT_FALSE(fs::exists(dir.path() / "fresh.bin"));
+    EXPECT_EQ(test::readFile(dir.path() / "done.bin"), "new");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/executable_directory.h"
+#include "ftp/download_temp_file.h"
 #include "platform/filesystem/file_operations.h"
 #include "platform/filesystem/native_path.h"
 #include "platform/shell/open_with_shell.h"
@@ -44,15 +45,20 @@ ProcessState::ProcessState(ui::WindowSystem& windows, platform::Workers& workers
       remote({ftp, connection, windows, main, icons, workers}),
       remoteEdit({ftp, main, [this] { remote.listRemoteDirectory(); }}),
       remoteDelete({ftp, windows, main, log, workers}),
-      local({main.本地目录框, main.上传文件框, main.dialogs, settings, icons,
-             options.openWithShell}),
+      local(
+          {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
       localFiles({main.本地目录框, main.上传文件框, main.dialogs, options.openWithShell,
                   std::move(options.startProgram)}),
       startup({settings, windows, main, log,
                [this](const std::string& history) { local.restoreHistory(history); },
                [this] { local.listLocalDirectory(); },
                [this] { this->workers.start([this] { connection.connectToServer(); }); },
-               [this] { ftp.disconnect(); }, currentDirectory}),
+               [this] {
+                   ftp.disconnect();
+                   // The process ends without waiting for downloads still under way.
+                   ftp::removeUnfinishedDownloads();
+               },
+               currentDirectory}),
       serverManager({windows.serverManagerWindow(), main.window, settings, profileStore,
                      options.settingsDirectory,
                      [this] { this->workers.start([this] { connection.connectToServer(); }); }}),
