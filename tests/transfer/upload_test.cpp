@@ -246,6 +246,28 @@ TEST_P(Upload, NamesWithSpacesQuotesAndChinese) {
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：5  失败数：0");
 }
 
+// Control bytes in local names: a tab or a bell travels as it is; a line break cannot be put
+// into a command without cutting it in two, so that file fails with its line and sends
+// nothing, and the others still go.
+TEST_P(Upload, NamesWithControlBytes) {
+    const Texts sent = {"tab\there.txt", "bell\x07.txt"};
+    for (const std::string& name : sent) {
+        makeFile(mine(name), 50);
+    }
+    makeFile(mine("line\nDELE x.txt"), 50);
+    open();
+    Texts rows = sent;
+    rows.push_back("line\nDELE x.txt");
+    upload(rows);
+
+    for (const std::string& name : sent) {
+        expectArrived(name, name);
+    }
+    EXPECT_FALSE(fs::exists(served("line")));
+    EXPECT_TRUE(contains(logLines(f), "line\nDELE x.txt    上传失败"));
+    EXPECT_EQ(f.status(app::kCountsPart), "上传数：2  失败数：1");
+}
+
 TEST_P(Upload, EmptyListAndNoSelection) {
     open();
     f.ui().上传钮.userClick();  // the local folder is empty
