@@ -8,8 +8,8 @@
 #   against lftp "mirror -R" (both one file at a time);
 # - 10 000 files of 1 KB through "全部下载(&Q)" against lftp "mget";
 # - one 1 GiB file through the engines (上传钮, "下载(&X)") against lumaro-ftp put and get.
-# Every figure is the median of RUNS (default 3) whole runs (login and listing included), with
-# the page cache warm. Ratio = peer time / engine time: above 1.0 means the engine was faster.
+# Every figure is the median of RUNS (default 3; three times that for the big file) whole runs
+# (login and listing included), with the page cache warm. Ratio = peer time / engine time: above 1.0 means the engine was faster.
 # Peak memory comes from /usr/bin/time -v: it should stay flat from 1 KB files to 1 GiB.
 set -euo pipefail
 
@@ -128,7 +128,7 @@ report() {
 user=anonymous pass=bench
 lftp_open="set ftp:passive-mode off; set net:max-retries 1; set xfer:clobber on; open -u $user,$pass -p $port 127.0.0.1"
 engine=("$bench" 127.0.0.1 "$port" "$user" "$pass")
-echo "== vsftpd ($runs runs each, medians) =="
+echo "== vsftpd ($runs runs each, $((runs * 3)) for the big file; medians) =="
 
 prepare="rm -rf '$work/vs/pub/tree' '$work/vs/pub/tree-lftp'; settle"
 measure up-engine "${engine[@]}" upload "$work/local" tree "$remote"
@@ -141,13 +141,15 @@ measure all-lftp lftp -c "$lftp_open; cd $remote/many; mget -O $work/dl *"
 report "download 10 000 x 1 KB" 0 all-engine all-lftp
 
 # The single big file: engine and lumaro-ftp take turns, run by run, so that a drift of the
-# machine's speed falls on both alike.
+# machine's speed falls on both alike; three times the runs, since a run is short and single
+# runs scatter by a fifth.
 size=$((1024 * 1024 * 1024))
+big_runs=$((runs * 3))
 put_cli=("$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" put "$work/local/big.bin" "$remote/up.bin")
 get_cli=("$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" get "$remote/big.bin" "$work/dl/big.bin")
 prepare="rm -f '$work/vs/pub/up.bin' '$work/vs/pub/big-up.bin'; sync"
 mkdir -p "$work/one" && ln -sf "$work/local/big.bin" "$work/one/big-up.bin"
-for _ in $(seq "$runs"); do
+for _ in $(seq "$big_runs"); do
     run_once put-engine "${engine[@]}" upload "$work/one" big-up.bin "$remote"
     run_once put-cli "${put_cli[@]}"
 done
@@ -155,7 +157,7 @@ settle_medians put-engine put-cli
 report "upload 1 GiB" "$size" put-engine put-cli
 
 prepare="rm -rf '$work/dl'; mkdir -p '$work/dl'; sync"
-for _ in $(seq "$runs"); do
+for _ in $(seq "$big_runs"); do
     run_once get-engine "${engine[@]}" download "$remote" big.bin "$work/dl"
     run_once get-cli "${get_cli[@]}"
 done
