@@ -9,7 +9,8 @@
 # - 10 000 files of 1 KB through "全部下载(&Q)" against lftp "mget";
 # - one 1 GiB file through the engines (上传钮, "下载(&X)") against lumaro-ftp put and get.
 # Every figure is the median of RUNS (default 3; three times that for the big file) whole runs
-# (login and listing included), with the page cache warm. Ratio = peer time / engine time: above 1.0 means the engine was faster.
+# (login and listing included), with the page cache warm. Ratio = peer time / engine time:
+# above 1.0 means the engine was faster.
 # Peak memory comes from /usr/bin/time -v: it should stay flat from 1 KB files to 1 GiB.
 set -euo pipefail
 
