@@ -265,10 +265,30 @@ std::optional<std::string> ScriptedFtpServer::failedListingReply(const std::stri
     return it->second[sent++];
 }
 
+// LIST's argument read as pure-ftpd reads it (see GlobbingList).
+std::string ScriptedFtpServer::globbedListing(const Client& client,
+                                              const std::string& argument) const {
+    const std::string word = argument.substr(0, argument.find(' '));
+    if (word.empty() || word[0] == '-') {
+        return listingText(m_tree.children(client.cwd), false, false);
+    }
+    const std::vector<std::string> matches =
+        m_tree.matchingDirectories(ServedTree::resolve(client.cwd, word));
+    std::string text;
+    for (const std::string& directory : matches) {
+        if (matches.size() > 1) {
+            text += "\r\n" + directory + ":\r\n";
+        }
+        text += listingText(m_tree.children(directory), false, false);
+    }
+    return text;
+}
+
 bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument, bool mlsd) {
+    const bool globbing = m_config.has(Fault::GlobbingList) && !mlsd;
     const std::string path = ServedTree::resolve(client.cwd, argument);
     const std::vector<std::string>* scripted = scriptedLinesOf(path);
-    if (!scripted && !m_tree.isDirectory(path)) {
+    if (!scripted && !globbing && !m_tree.isDirectory(path)) {
         return sendReply(client, "550 No such directory.");
     }
     const std::string preliminary = "150 Here comes the directory listing.";
@@ -288,7 +308,9 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
         text += line + "\r\n";
     }
     if (!scripted && m_config.listingLines.empty()) {
-        text = listingText(m_tree.children(path), mlsd, m_config.has(Fault::ControlCharsInList));
+        text = globbing ? globbedListing(client, argument)
+                        : listingText(m_tree.children(path), mlsd,
+                                      m_config.has(Fault::ControlCharsInList));
     }
     if (m_config.has(Fault::PreliminaryAndFinalTogether)) {
         sendData(data, text);

@@ -50,7 +50,12 @@ enum class HostileFault {
     CloseAfterFinal,              // with the one above: the control connection closes next
     ChatterAfterFinal,            // with the one above: reply lines keep coming, unasked
     DropMidListing,               // LIST/MLSD: half the listing, then both connections close
+    GlobbingList,                 // LIST reads its argument as pure-ftpd does: see below
 };
+// GlobbingList: only the first blank-separated word of LIST's argument counts, a word starting
+// with "-" holds options (the current directory is listed), and wildcards ("*", "?", "[...]")
+// in the path are expanded: the contents of every matching directory are listed one after
+// another, each under a "path:" line when there are several.
 
 struct ScriptedServerConfig {
     std::set<HostileFault> faults;
@@ -166,6 +171,7 @@ private:
     bool onQuit(Client& client, const std::string& argument);
 
     bool sendListing(Client& client, const std::string& argument, bool mlsd);
+    std::string globbedListing(const Client& client, const std::string& argument) const;
     const std::vector<std::string>* scriptedLinesOf(const std::string& path) const;
     std::optional<std::string> failedListingReply(const std::string& commandLine);
     bool reportFinalEarly(Client& client, const std::string& preliminary);

@@ -1,5 +1,9 @@
 #include "support/served_tree.h"
 
+#include <fnmatch.h>
+
+#include <algorithm>
+
 #include <vector>
 
 namespace lumaro::test {
@@ -106,6 +110,26 @@ std::vector<ServedTree::Entry> ServedTree::children(const std::string& directory
         }
     }
     return out;
+}
+
+std::vector<std::string> ServedTree::matchingDirectories(const std::string& pattern) const {
+    std::vector<std::string> level = {"/"};
+    std::size_t start = 1;
+    while (start < pattern.size()) {
+        const std::size_t end = std::min(pattern.find('/', start), pattern.size());
+        const std::string part = pattern.substr(start, end - start);
+        std::vector<std::string> next;
+        for (const std::string& directory : level) {
+            for (const Entry& entry : children(directory)) {
+                if (entry.isDirectory && ::fnmatch(part.c_str(), entry.name.c_str(), 0) == 0) {
+                    next.push_back((directory == "/" ? "" : directory) + "/" + entry.name);
+                }
+            }
+        }
+        level = std::move(next);
+        start = end + 1;
+    }
+    return level;
 }
 
 bool ServedTree::makeDirectory(const std::string& path) {

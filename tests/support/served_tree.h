@@ -37,6 +37,9 @@ public:
     std::optional<std::string> content(const std::string& path) const;
     // The entries right below a directory, by name; empty for anything else.
     std::vector<Entry> children(const std::string& directory) const;
+    // The directories whose path matches `pattern` (absolute), each of its parts read as a
+    // shell wildcard, in name order.
+    std::vector<std::string> matchingDirectories(const std::string& pattern) const;
 
     // Each false when the server would answer 550: a missing parent, an existing target,
     // a directory that is not empty, the root.

@@ -247,18 +247,8 @@ std::optional<std::string> FtpSession::printDirectory() {
     if (!ready()) {
         return std::nullopt;
     }
-    FtpReply reply;
-    if (!command("PWD", reply)) {
-        return std::nullopt;
-    }
-    if (reply.code != 257) {
-        fail(FtpErrorKind::CommandRefused, reply.joined(), reply.code);
-        return std::nullopt;
-    }
-    const std::string& first = reply.lines.front();
-    std::optional<std::string> path = parsePwdPath(first.size() > 4 ? first.substr(4) : "");
+    const std::optional<std::string> path = workingDirectoryOnWire();
     if (!path) {
-        fail(FtpErrorKind::ReplyMalformed, "bad PWD reply: " + reply.joined());
         return std::nullopt;
     }
     return m_names.fromWire(*path);

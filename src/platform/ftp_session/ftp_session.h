@@ -148,6 +148,7 @@ private:
     bool finishTransfer(DataChannel& channel, std::uint64_t moved, bool checkSize);
 
     // ftp_transfers.cpp
+    bool listWith(const std::string& commandLine, bool mlsd, std::vector<RemoteEntry>& entries);
     bool prepareTransfer(std::string_view remotePath, std::optional<std::string>& wire);
     bool askSize(const std::string& wirePath, std::optional<std::uint64_t>& size);
     ssize_t receiveData(DataChannel& channel, char* buffer, std::size_t size, const char* what);
@@ -160,6 +161,11 @@ private:
     bool receiveFile(DataChannel& channel, int fd, std::uint64_t& received,
                      std::atomic<std::uint64_t>* receivedSoFar);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);
+
+    // list_from_inside.cpp
+    bool listFromInside(const std::string& wireDirectory, std::vector<RemoteEntry>& entries);
+    std::optional<std::string> workingDirectoryOnWire();
+    bool changeDirectoryOnWire(const std::string& wirePath);
 
     FtpTimeouts m_timeouts;
     AbortSignal m_abort;

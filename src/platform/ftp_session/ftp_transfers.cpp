@@ -10,6 +10,7 @@
 #include "platform/ftp_session/file_sender.h"
 #include "platform/ftp_session/ftp_session.h"
 #include "platform/ftp_session/line_splitter.h"
+#include "platform/ftp_session/list_argument.h"
 
 namespace lumaro::ftp_session {
 namespace {
@@ -103,10 +104,18 @@ bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entr
         return false;
     }
     const bool mlsd = command == ListCommand::Best && usesMlsd();
+    if (!mlsd && listArgumentIsUnsafe(*wire)) {
+        return listFromInside(*wire, entries);  // MLSD's argument is a plain path to every server
+    }
     std::string commandLine = mlsd ? "MLSD" : "LIST";
     if (!wire->empty()) {
         commandLine += " " + *wire;
     }
+    return listWith(commandLine, mlsd, entries);
+}
+
+bool FtpSession::listWith(const std::string& commandLine, bool mlsd,
+                          std::vector<RemoteEntry>& entries) {
     DataChannel channel;
     if (!openData(commandLine, channel)) {
         return false;

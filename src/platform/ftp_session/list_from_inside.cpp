@@ -1,0 +1,61 @@
+// FtpSession: listing a directory from inside it, for paths LIST cannot be given (see
+// list_argument.h).
+#include "platform/ftp_session/ftp_reply.h"
+#include "platform/ftp_session/ftp_session.h"
+
+namespace lumaro::ftp_session {
+
+// Into the directory, LIST without an argument, and back where the session was, so that
+// later commands with relative paths still mean what they meant. A listing whose way back
+// failed counts as failed.
+bool FtpSession::listFromInside(const std::string& wireDirectory,
+                                std::vector<RemoteEntry>& entries) {
+    const std::optional<std::string> home = workingDirectoryOnWire();
+    if (!home || !changeDirectoryOnWire(wireDirectory)) {
+        return false;
+    }
+    const std::size_t before = entries.size();
+    const bool listed = listWith("LIST", false, entries);
+    const FtpError listingError = m_error;
+    const bool back = ready() && changeDirectoryOnWire(*home);
+    if (!listed) {
+        m_error = listingError;
+        return false;
+    }
+    if (!back) {
+        entries.resize(before);
+        return false;
+    }
+    return true;
+}
+
+// The current directory as the server spells it in its 257 reply.
+std::optional<std::string> FtpSession::workingDirectoryOnWire() {
+    FtpReply reply;
+    if (!command("PWD", reply)) {
+        return std::nullopt;
+    }
+    if (reply.code != 257) {
+        fail(FtpErrorKind::CommandRefused, reply.joined(), reply.code);
+        return std::nullopt;
+    }
+    const std::string& first = reply.lines.front();
+    std::optional<std::string> path = parsePwdPath(first.size() > 4 ? first.substr(4) : "");
+    if (!path) {
+        fail(FtpErrorKind::ReplyMalformed, "bad PWD reply: " + reply.joined());
+    }
+    return path;
+}
+
+bool FtpSession::changeDirectoryOnWire(const std::string& wirePath) {
+    FtpReply reply;
+    if (!command("CWD " + wirePath, reply)) {
+        return false;
+    }
+    if (reply.code / 100 != 2) {
+        return fail(FtpErrorKind::CommandRefused, reply.joined(), reply.code);
+    }
+    return true;
+}
+
+}  // namespace lumaro::ftp_session
