@@ -299,7 +299,9 @@ bool ScriptedFtpServer::sendListing(Client& client, const std::string& argument,
     if (data < 0) {
         return sendReply(client, "425 Can't open data connection.");
     }
-    if (const auto failed = failedListingReply((mlsd ? "MLSD " : "LIST ") + argument)) {
+    const std::string commandLine =
+        std::string(mlsd ? "MLSD" : "LIST") + (argument.empty() ? "" : " " + argument);
+    if (const auto failed = failedListingReply(commandLine)) {
         ::close(data);
         return sendReply(client, preliminary) && sendReply(client, *failed);
     }

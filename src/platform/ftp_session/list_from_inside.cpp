@@ -7,17 +7,26 @@ namespace lumaro::ftp_session {
 
 // Into the directory, LIST without an argument, and back where the session was, so that
 // later commands with relative paths still mean what they meant. A listing whose way back
-// failed counts as failed.
+// failed counts as failed. A server that cannot say where the session is (PWD is not among
+// the commands every server has) gets the path as LIST's argument after all.
 bool FtpSession::listFromInside(const std::string& wireDirectory,
                                 std::vector<RemoteEntry>& entries) {
     const std::optional<std::string> home = workingDirectoryOnWire();
+    if (!home && (m_error.kind == FtpErrorKind::CommandRefused ||
+                  m_error.kind == FtpErrorKind::ReplyMalformed)) {
+        return listWith("LIST " + wireDirectory, false, entries);
+    }
     if (!home || !changeDirectoryOnWire(wireDirectory)) {
         return false;
     }
     const std::size_t before = entries.size();
     const bool listed = listWith("LIST", false, entries);
     const FtpError listingError = m_error;
-    const bool back = ready() && changeDirectoryOnWire(*home);
+    // After a silent or lost server there is no way back worth waiting for.
+    const bool connectionGone = m_error.kind == FtpErrorKind::Timeout ||
+                                m_error.kind == FtpErrorKind::ConnectionClosed ||
+                                m_error.kind == FtpErrorKind::Aborted;
+    const bool back = (listed || !connectionGone) && changeDirectoryOnWire(*home);
     if (!listed) {
         m_error = listingError;
         return false;

@@ -84,5 +84,35 @@ TEST_F(GlobbingServer, MissingDirectoryFailsAndTheSessionStays) {
     EXPECT_EQ(session.printDirectory(), "/home");
 }
 
+// A listing from inside whose data went astray fails, and the session still goes back.
+TEST(ListFromInside, AFailedListingStillGoesBack) {
+    test::ScriptedServerConfig config;
+    config.files = {{"/w/sp ace/in-space.txt", "5"}, {"/home/at-home.txt", "8"}};
+    config.failedListings = {{"LIST", {"425 Failed to establish connection."}}};
+    test::ScriptedFtpServer server(config);
+    FtpSession session{FtpTimeouts{2000ms, 2000ms, 2000ms, 2000ms}};
+    ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
+    ASSERT_TRUE(session.changeDirectory("/home"));
+    std::vector<RemoteEntry> entries;
+    EXPECT_FALSE(session.list("/w/sp ace", entries, ListCommand::List));
+    EXPECT_EQ(session.printDirectory(), "/home");
+}
+
+// A server without PWD: the session cannot come back from inside, so the path goes as LIST's
+// argument, which a server that reads it plainly lists right.
+TEST(PlainServerWithoutPwd, ListsAPathWithABlankAsItsArgument) {
+    test::ScriptedServerConfig config;
+    config.files = {{"/w/sp ace/in-space.txt", "5"}};
+    config.replies = {{"PWD", "502 Command not implemented."}};
+    test::ScriptedFtpServer server(config);
+    FtpSession session{FtpTimeouts{2000ms, 2000ms, 2000ms, 2000ms}};
+    ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
+    std::vector<RemoteEntry> entries;
+    ASSERT_TRUE(session.list("/w/sp ace", entries, ListCommand::List))
+        << session.lastError().message;
+    EXPECT_EQ(namesOf(entries), Names{"in-space.txt"});
+    EXPECT_EQ(server.commands().back(), "LIST /w/sp ace");
+}
+
 }  // namespace
 }  // namespace lumaro::ftp_session
