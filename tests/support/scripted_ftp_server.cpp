@@ -204,6 +204,9 @@ bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
             client.holdMidTransfer = true;
         } else {
             holdHere();
+            if (m_stop.load()) {
+                return false;  // stopped while held: the command is never carried out
+            }
         }
     }
     if (m_config.has(HostileFault::StallOnCommand) && verb == m_config.stallCommand) {
