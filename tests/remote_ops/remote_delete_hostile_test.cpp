@@ -126,6 +126,21 @@ TEST_F(RemoteDeleteHostile, OnlyNamesOfTheTreeAreTouched) {
     EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
 }
 
+// A server that reads LIST's argument as a shell would (pure-ftpd): "[x]" would list the
+// folder "x", and "s p" the folder "s". The tree selected goes whole; its look-alikes stay.
+TEST_F(RemoteDeleteHostile, NamesAServerWouldExpandAreListedAsThemselves) {
+    ScriptedServerConfig config;
+    config.faults = {HostileFault::GlobbingList};
+    config.files = {{"/pub/[x]/in.txt", "1"},
+                    {"/pub/[x]/s p/deep.txt", "2"},
+                    {"/pub/x/keep.txt", "3"},
+                    {"/pub/[x]/s/keep-too.txt", "4"}};
+    deleteFrom(config, {"[x]"});
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：6个");
+    EXPECT_FALSE(server->tree().isDirectory("/pub/[x]"));
+    EXPECT_TRUE(server->tree().isFile("/pub/x/keep.txt"));
+}
+
 // Rows whose captions are no plain name are never sent, whatever the list shows.
 TEST_F(RemoteDeleteHostile, CaptionsThatAreNoNameAreNeverSent) {
     ScriptedServerConfig config;
