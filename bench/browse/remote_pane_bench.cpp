@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
                 mb, mb < 100.0 ? "met" : "NOT met");
     std::printf("rows: remote %d, local %d\n", mw.远程文件框.rowCount(), mw.上传文件框.rowCount());
     windows.shutdown();
+    // The process ends without running destructors (workers may still be about): the server
+    // and the work folder go first, by hand.
+    server.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(root.path(), ignored);
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -183,6 +183,12 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak RSS of the process: %.1f MB\n", usage.ru_maxrss / 1024.0);
     windows.shutdown();
+    // The process ends without running destructors (workers may still be about): the servers
+    // and the work folder go first, by hand.
+    vsftpd.reset();
+    pyftpdlib.reset();
+    std::error_code ignored;
+    fs::remove_all(root.path(), ignored);
     std::fflush(nullptr);
     std::_Exit(0);
 }
