@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/main_window_wiring.h"
 #include "app/frame/process_state.h"
+#include "bench/support/bench_process.h"
 #include "bench/support/measure.h"
 #include "bench/support/qt_pump.h"
 #include "ftp/connection_string.h"
@@ -84,14 +84,9 @@ int main(int argc, char** argv) {
         peer.push_back(peerListing(*server, remoteFolder));
     }
 
-    lumaro::ui::qt::WindowSystem windows;
-    lumaro::platform::DetachedWorkers workers;
-    lumaro::frame::ProcessOptions options;
-    options.settingsDirectory = (root.path() / "program").string();
-    options.temporaryDirectory = (root.path() / "work").string();
-    options.openWithShell = [](const std::string&) {};
-    lumaro::frame::ProcessState state(windows, workers, options);
-    lumaro::frame::wireMainWindow(state);
+    lumaro::bench::BenchProcess process(root.path() / "program", root.path() / "work");
+    lumaro::ui::qt::WindowSystem& windows = process.windows;
+    lumaro::frame::ProcessState& state = process.state;
     state.settings.write(
         "IP信息", lumaro::ftp::formatConnectionString(
                       {"bench", "127.0.0.1", server->port(), server->user(), server->password()}));

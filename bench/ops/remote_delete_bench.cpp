@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/main_window_wiring.h"
 #include "app/frame/process_state.h"
 #include "app/status_parts.h"
+#include "bench/support/bench_process.h"
 #include "bench/support/measure.h"
 #include "bench/support/qt_pump.h"
 #include "ftp/connection_string.h"
@@ -166,16 +166,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    lumaro::ui::qt::WindowSystem windows;
-    lumaro::platform::DetachedWorkers workers;
-    lumaro::frame::ProcessOptions options;
-    options.settingsDirectory = (root.path() / "program").string();
-    options.temporaryDirectory = (root.path() / "work").string();
-    options.openWithShell = [](const std::string&) {};
-    lumaro::frame::ProcessState state(windows, workers, options);
-    lumaro::frame::wireMainWindow(state);
+    lumaro::bench::BenchProcess process(root.path() / "program", root.path() / "work");
+    lumaro::ui::qt::WindowSystem& windows = process.windows;
     windows.mainWindow().window.open();
-    System system{windows, state};
+    System system{windows, process.state};
 
     benchServer(system, "vsftpd", *vsftpd, runs);
     benchServer(system, "pyftpdlib", *pyftpdlib, runs);

@@ -212,16 +212,21 @@ TEST_F(RemoteDeleteHostile, AListingWhoseDataWentAstrayIsAskedAgain) {
     EXPECT_EQ(s.f.remoteNames(), Strings{"e"});
 }
 
-// The connection is cut while the third deletion waits for its answer: that deletion is
-// repeated on a new connection, and the run goes on as if nothing had happened.
-TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
+// Five files in /pub/d; the third deletion waits for its answer until released.
+ScriptedServerConfig fiveFilesHoldingTheThirdDeletion() {
     ScriptedServerConfig config;
     for (int i = 1; i <= 5; ++i) {
         config.files["/pub/d/f" + std::to_string(i) + ".txt"] = "x";
     }
     config.holdVerb = "DELE";
     config.holdOccurrence = 3;
-    startDelete(config, {"d"});
+    return config;
+}
+
+// The connection is cut while the third deletion waits for its answer: that deletion is
+// repeated on a new connection, and the run goes on as if nothing had happened.
+TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
+    startDelete(fiveFilesHoldingTheThirdDeletion(), {"d"});
     ASSERT_TRUE(server->waitUntilHeld(kLimit));
     EXPECT_GE(ftp::test_support::cutConnectionsTo(server->port()), 1);
     s.f.waitForWorkers();
@@ -234,18 +239,12 @@ TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
     server->release();
 }
 
-// The server goes away while the third deletion waits (which it may still carry out and
-// answer on its way out): every deletion after it fails, after one login again that fails,
-// at once and each with its line, without asking anybody: a listener put on the server's
-// port afterwards hears at most that one login.
+// The server goes away while the third deletion waits (it is never carried out): that
+// deletion and every one after it fail, after one login again that fails, at once and each
+// with its line, without asking anybody: a listener put on the server's port afterwards
+// hears at most that one login.
 TEST_F(RemoteDeleteHostile, ALostServerFailsTheRestPromptly) {
-    ScriptedServerConfig config;
-    for (int i = 1; i <= 5; ++i) {
-        config.files["/pub/d/f" + std::to_string(i) + ".txt"] = "x";
-    }
-    config.holdVerb = "DELE";
-    config.holdOccurrence = 3;
-    startDelete(config, {"d"});
+    startDelete(fiveFilesHoldingTheThirdDeletion(), {"d"});
     ASSERT_TRUE(server->waitUntilHeld(kLimit));
     const std::uint16_t port = server->port();
     server->stopServing();
@@ -255,13 +254,11 @@ TEST_F(RemoteDeleteHostile, ALostServerFailsTheRestPromptly) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "删除“/pub/d/f5.txt”文件成功");
     EXPECT_EQ(lines[1], "删除“/pub/d/f4.txt”文件成功");
-    const bool thirdWent = lines[2] == "删除“/pub/d/f3.txt”文件成功";
-    EXPECT_TRUE(thirdWent || lines[2] == "删除“/pub/d/f3.txt”文件失败") << lines[2];
-    EXPECT_EQ(Strings(lines.begin() + 3, lines.end()),
-              (Strings{"删除“/pub/d/f2.txt”文件失败", "删除“/pub/d/f1.txt”文件失败",
-                       "删除“/pub/d”目录失败"}));
-    EXPECT_EQ(s.f.status(app::kOperationPart),
-              "删除文件：" + std::to_string(thirdWent ? 3 : 2) + "个");
+    EXPECT_EQ(Strings(lines.begin() + 2, lines.end()),
+              (Strings{"删除“/pub/d/f3.txt”文件失败", "删除“/pub/d/f2.txt”文件失败",
+                       "删除“/pub/d/f1.txt”文件失败", "删除“/pub/d”目录失败"}));
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：2个");
+    EXPECT_TRUE(server->tree().isFile("/pub/d/f3.txt"));
     EXPECT_EQ(s.f.remoteNames(), Strings{"d"});
     if (silent.listening()) {
         EXPECT_LE(silent.connectionsSoFar(), 1);

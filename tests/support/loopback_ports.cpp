@@ -59,7 +59,7 @@ std::set<unsigned long> listenerInodes(std::uint16_t port) {
 }  // namespace
 
 std::uint16_t freeLoopbackPort() {
-    static std::mt19937 random(std::random_device{}());
+    thread_local std::mt19937 random(std::random_device{}());
     const int high = ephemeralRangeStart();
     // Room above each port for a passive range of a server that starts on it.
     std::uniform_int_distribution<int> pick(10000, high - 100);
