@@ -1,11 +1,10 @@
-// Lumaro: builds the process state and the main window, runs the event loop, and ends the
+// Lumaro: builds the process on the Qt window, opens it, runs the event loop, and ends the
 // process as soon as the main window is gone, without waiting for worker threads.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/frame/main_window_wiring.h"
-#include "app/frame/process_state.h"
+#include "frame/process.h"
 #include "platform/threads/workers.h"
 #include "ui/qt/process_frame.h"
 #include "ui/qt/window_system.h"
@@ -19,12 +18,10 @@ int main(int argc, char** argv) {
     // Never destroyed: workers may still use them while the process ends.
     auto* windows = new lumaro::ui::qt::WindowSystem;
     auto* workers = new lumaro::platform::DetachedWorkers;
-    auto* state = new lumaro::frame::ProcessState(*windows, *workers, lumaro::frame::programOptions());
+    auto* process = new lumaro::frame::Process(*windows, *workers, lumaro::frame::programOptions());
 
-    // Every handler subscribes before the window is loaded and its created event fires.
-    lumaro::frame::wireMainWindow(*state);
-
-    lumaro::ui::qt::runMainWindow(*windows);
+    process->open();
+    lumaro::ui::qt::runUntilClosed(*windows);
 
     // Workers still running are not waited for: end the process at once, so that none of them
     // runs against state being torn down.

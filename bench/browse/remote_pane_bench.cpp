@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/process_state.h"
 #include "bench/support/bench_process.h"
 #include "bench/support/measure.h"
 #include "bench/support/qt_pump.h"
+#include "frame/process.h"
 #include "ftp/connection_string.h"
 #include "platform/filesystem/native_path.h"
 #include "support/ftp_server_process.h"
@@ -84,14 +84,14 @@ int main(int argc, char** argv) {
         peer.push_back(peerListing(*server, remoteFolder));
     }
 
-    lumaro::bench::BenchProcess process(root.path() / "program", root.path() / "work");
-    lumaro::ui::qt::WindowSystem& windows = process.windows;
-    lumaro::frame::ProcessState& state = process.state;
-    state.settings.write(
-        "IP信息", lumaro::ftp::formatConnectionString(
-                      {"bench", "127.0.0.1", server->port(), server->user(), server->password()}));
+    lumaro::bench::BenchProgram program(root.path() / "program", root.path() / "work");
+    lumaro::ui::qt::WindowSystem& windows = program.windows;
+    lumaro::frame::Process& state = program.process;
+    state.settings.write("IP信息", lumaro::ftp::formatConnectionString(
+                                       {"bench", "127.0.0.1", std::to_string(server->port()),
+                                        server->user(), server->password()}));
     lumaro::ui::MainWindow& mw = windows.mainWindow();
-    mw.window.open();
+    state.open();
     state.connection.connectToServer();
 
     QAbstractItemModel* model = windows.main.远程文件框.widget()->model();

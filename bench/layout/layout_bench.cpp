@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_layout.h"
 #include "bench/support/measure.h"
+#include "frame/main_window_layout.h"
 #include "ui/qt/window_system.h"
 
 namespace {
@@ -58,7 +58,7 @@ void measure(lumaro::ui::qt::WindowSystem& windows, Timings& into) {
         const int w = mw.window.clientWidth() - 1 - pass % 2;
         const int h = mw.window.clientHeight();
         const double layoutStart = threadMillis();
-        lumaro::app::layoutMainWindow(mw, w, h);
+        lumaro::frame::layoutMainWindow(mw, w, h);
         into.layout.push_back(threadMillis() - layoutStart);
         settle();
     }
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     lumaro::ui::qt::WindowSystem windows;
     lumaro::ui::MainWindow& mw = windows.mainWindow();
     mw.window.sizeChanged.subscribe(
-        [&mw](int w, int h) { lumaro::app::layoutMainWindow(mw, w, h); });
+        [&mw](int w, int h) { lumaro::frame::layoutMainWindow(mw, w, h); });
     mw.window.open();
     mw.上传文件框.copyImagesFrom(mw.远程文件框);
     settle();

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/process_state.h"
 #include "app/status_parts.h"
 #include "bench/support/bench_process.h"
 #include "bench/support/measure.h"
 #include "bench/support/qt_pump.h"
+#include "frame/process.h"
 #include "ftp/connection_string.h"
 #include "platform/text/encoding.h"
 #include "support/ftp_server_process.h"
@@ -88,13 +88,13 @@ double lftpDelete(const FtpServerProcess& server) {
 
 struct System {
     lumaro::ui::qt::WindowSystem& windows;
-    lumaro::frame::ProcessState& state;
+    lumaro::frame::Process& state;
 };
 
 void connectTo(System& s, const FtpServerProcess& server) {
-    s.state.settings.write(
-        "IP信息", lumaro::ftp::formatConnectionString(
-                      {"bench", "127.0.0.1", server.port(), server.user(), server.password()}));
+    s.state.settings.write("IP信息", lumaro::ftp::formatConnectionString(
+                                         {"bench", "127.0.0.1", std::to_string(server.port()),
+                                          server.user(), server.password()}));
     s.state.connection.connectToServer();
 }
 
@@ -166,10 +166,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    lumaro::bench::BenchProcess process(root.path() / "program", root.path() / "work");
-    lumaro::ui::qt::WindowSystem& windows = process.windows;
-    windows.mainWindow().window.open();
-    System system{windows, process.state};
+    lumaro::bench::BenchProgram program(root.path() / "program", root.path() / "work");
+    lumaro::ui::qt::WindowSystem& windows = program.windows;
+    program.process.open();
+    System system{windows, program.process};
 
     benchServer(system, "vsftpd", *vsftpd, runs);
     benchServer(system, "pyftpdlib", *pyftpdlib, runs);

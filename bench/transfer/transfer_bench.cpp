@@ -16,9 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/frame/main_window_wiring.h"
-#include "app/frame/process_state.h"
 #include "app/settings_file.h"
+#include "frame/process.h"
 #include "ftp/connection_string.h"
 #include "platform/text/encoding.h"
 #include "platform/threads/workers.h"
@@ -39,13 +38,9 @@ int usage() {
 
 struct Bench {
     Bench(const std::string& programDirectory) {
-        frame::ProcessOptions options;
-        options.settingsDirectory = programDirectory;
-        options.temporaryDirectory = programDirectory;
-        options.openWithShell = [](const std::string&) {};
-        state = std::make_unique<frame::ProcessState>(windows, workers, std::move(options));
-        frame::wireMainWindow(*state);
-        windows.main.window.open();  // created is not raised: no history, no auto-connect
+        state = std::make_unique<frame::Process>(
+            windows, workers, frame::folderOptions(programDirectory, programDirectory));
+        state->open();
     }
     ~Bench() {
         workers.waitAll();
@@ -66,7 +61,7 @@ struct Bench {
 
     ui::headless::WindowSystem windows;
     platform::TrackedWorkers workers;
-    std::unique_ptr<frame::ProcessState> state;
+    std::unique_ptr<frame::Process> state;
 };
 
 }  // namespace
@@ -83,9 +78,8 @@ int main(int argc, char** argv) {
     // that closing the window has nothing new to save (saving would wait for the disk to take
     // the transferred gigabyte first, which is no part of the transfer).
     const app::SettingsFile settings(program.string());
-    settings.write(
-        app::settings_keys::kConnectionString,
-        ftp::formatConnectionString({"bench", argv[1], std::atoi(argv[2]), argv[3], argv[4]}));
+    settings.write(app::settings_keys::kConnectionString,
+                   ftp::formatConnectionString({"bench", argv[1], argv[2], argv[3], argv[4]}));
     settings.write(app::settings_keys::kServerDirectory, mode == "upload" ? argv[8] : argv[6]);
     bool ok = false;
     {

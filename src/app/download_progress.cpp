@@ -6,6 +6,7 @@
 
 #include "platform/filesystem/file_operations.h"
 #include "platform/text/number_format.h"
+#include "platform/threads/held_locks.h"
 
 namespace lumaro::app {
 
@@ -43,7 +44,7 @@ struct DownloadProgress::Shared {
         double expected = 0;
         std::shared_ptr<const std::atomic<std::uint64_t>> counter;
         {
-            std::lock_guard lock(mutex);
+            platform::MarkedLock lock(mutex);
             path = targetPath;
             expected = expectedBytes;
             counter = received;
@@ -95,7 +96,7 @@ DownloadProgress::~DownloadProgress() = default;
 void DownloadProgress::start(std::string targetPath, double expectedBytes,
                              std::shared_ptr<const std::atomic<std::uint64_t>> received) {
     {
-        std::lock_guard lock(m_shared->mutex);
+        platform::MarkedLock lock(m_shared->mutex);
         m_shared->targetPath = std::move(targetPath);
         m_shared->expectedBytes = expectedBytes;
         m_shared->received = std::move(received);
@@ -114,12 +115,12 @@ void DownloadProgress::tick() {
 }
 
 std::string DownloadProgress::downloadTargetPath() const {
-    std::lock_guard lock(m_shared->mutex);
+    platform::MarkedLock lock(m_shared->mutex);
     return m_shared->targetPath;
 }
 
 double DownloadProgress::downloadExpectedBytes() const {
-    std::lock_guard lock(m_shared->mutex);
+    platform::MarkedLock lock(m_shared->mutex);
     return m_shared->expectedBytes;
 }
 

@@ -98,6 +98,88 @@ int fail(FtpClient& client, const std::string& what) {
     return 1;
 }
 
+bool runLs(FtpClient& client, const std::vector<std::string>& a) {
+    std::vector<RemoteEntry> entries;
+    if (!listForLs(client, gb(a[0]), entries)) {
+        return false;
+    }
+    printEntries(entries, true);
+    return true;
+}
+
+bool runPwd(FtpClient& client, const std::vector<std::string>&) {
+    const std::string directory = client.getCurrentDirectory();
+    if (directory.empty()) {
+        return false;
+    }
+    std::cout << lumaro::text::toUtf8(directory) << "\n";
+    return true;
+}
+
+// Every command, the number of arguments it takes, and what it does once connected.
+struct Command {
+    const char* name;
+    std::size_t arguments;
+    bool (*run)(FtpClient& client, const std::vector<std::string>& arguments);
+};
+
+const Command kCommands[] = {
+    {"ls", 1, runLs},
+    {"get", 2, [](FtpClient& c, const auto& a) { return c.downloadFile(gb(a[0]), gb(a[1])); }},
+    {"put", 2, [](FtpClient& c, const auto& a) { return c.uploadFile(gb(a[0]), gb(a[1])); }},
+    {"mkdir", 1, [](FtpClient& c, const auto& a) { return c.createDirectory(gb(a[0])); }},
+    {"rmdir", 1, [](FtpClient& c, const auto& a) { return c.removeDirectory(gb(a[0])); }},
+    {"rm", 1, [](FtpClient& c, const auto& a) { return c.deleteFile(gb(a[0])); }},
+    {"rename", 2, [](FtpClient& c, const auto& a) { return c.renameFile(gb(a[0]), gb(a[1])); }},
+    {"pwd", 0, runPwd},
+};
+
+const Command* findCommand(const std::string& name, std::size_t arguments) {
+    for (const Command& command : kCommands) {
+        if (name == command.name && arguments == command.arguments) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+// The connection options before the command.
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 21;
+    std::string user = "anonymous";
+    std::string password = "lumaro@";
+    bool passive = false;
+};
+
+// Reads -H host, -P port, -u user, -p password and --passive; returns the position of the
+// command.
+std::size_t parseOptions(const std::vector<std::string>& args, Options& options) {
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--passive") {
+            options.passive = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            break;
+        }
+        if (a == "-H") {
+            options.host = args[++i];
+        } else if (a == "-P") {
+            options.port = std::atoi(args[++i].c_str());
+        } else if (a == "-u") {
+            options.user = args[++i];
+        } else if (a == "-p") {
+            options.password = args[++i];
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,81 +187,25 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && args[0] == "parse-list") {
         return parseList();
     }
-    std::string host = "127.0.0.1", user = "anonymous", password = "lumaro@";
-    int port = 21;
-    bool passive = false;
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--passive") {
-            passive = true;
-        } else if ((a == "-H" || a == "-P" || a == "-u" || a == "-p") && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (a == "-H") {
-                host = value;
-            } else if (a == "-P") {
-                port = std::atoi(value.c_str());
-            } else if (a == "-u") {
-                user = value;
-            } else {
-                password = value;
-            }
-        } else {
-            break;
-        }
-    }
-    if (i >= args.size()) {
+    Options options;
+    const std::size_t at = parseOptions(args, options);
+    if (at >= args.size()) {
         return usage();
     }
-    const std::string command = args[i];
-    std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
-    struct Shape {
-        const char* name;
-        std::size_t arguments;
-    };
-    const Shape shapes[] = {{"ls", 1},    {"get", 2}, {"put", 2},    {"mkdir", 1},
-                            {"rmdir", 1}, {"rm", 1},  {"rename", 2}, {"pwd", 0}};
-    bool known = false;
-    for (const Shape& s : shapes) {
-        known = known || (command == s.name && rest.size() == s.arguments);
-    }
-    if (!known) {
+    const std::string& name = args[at];
+    const std::vector<std::string> rest(args.begin() + static_cast<long>(at) + 1, args.end());
+    const Command* command = findCommand(name, rest.size());
+    if (command == nullptr) {
         return usage();
     }
 
     FtpClient client;
-    client.setPassive(passive);
-    if (!client.connect(host, gb(user), gb(password), port)) {
+    client.setPassive(options.passive);
+    if (!client.connect(options.host, gb(options.user), gb(options.password), options.port)) {
         return fail(client, "connect");
     }
-    bool ok = false;
-    if (command == "ls") {
-        std::vector<RemoteEntry> entries;
-        ok = listForLs(client, gb(rest[0]), entries);
-        if (ok) {
-            printEntries(entries, true);
-        }
-    } else if (command == "get") {
-        ok = client.downloadFile(gb(rest[0]), gb(rest[1]));
-    } else if (command == "put") {
-        ok = client.uploadFile(gb(rest[0]), gb(rest[1]));
-    } else if (command == "mkdir") {
-        ok = client.createDirectory(gb(rest[0]));
-    } else if (command == "rmdir") {
-        ok = client.removeDirectory(gb(rest[0]));
-    } else if (command == "rm") {
-        ok = client.deleteFile(gb(rest[0]));
-    } else if (command == "rename") {
-        ok = client.renameFile(gb(rest[0]), gb(rest[1]));
-    } else if (command == "pwd") {
-        std::string directory = client.getCurrentDirectory();
-        ok = !directory.empty();
-        if (ok) {
-            std::cout << lumaro::text::toUtf8(directory) << "\n";
-        }
-    }
-    if (!ok) {
-        return fail(client, command);
+    if (!command->run(client, rest)) {
+        return fail(client, name);
     }
     client.disconnect();
     return 0;

@@ -3,6 +3,7 @@
 #include "app/status_parts.h"
 #include "ftp/connection_string.h"
 #include "platform/text/gb_text.h"
+#include "platform/threads/held_locks.h"
 
 namespace lumaro::ftp {
 
@@ -14,12 +15,12 @@ std::string text(std::string_view s) {
 
 void ConnectionManager::connectToServer() {
     if (isConnected()) {
-        std::lock_guard lock(m_loginMutex);
+        platform::MarkedLock lock(m_loginMutex);
         m.ftp.disconnect();
     }
     const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
     if (stored.empty()) {
-        m.main.dialogs.messageBox(text(kMessageCaption), text(kNoServerText),
+        m.main.dialogs.messageBox(text(app::kMessageCaption), text(kNoServerText),
                                   ui::MessageIcon::None);
         return;
     }
@@ -42,7 +43,7 @@ bool ConnectionManager::login(const ConnectionString& target) {
     bool ok = false;
     unsigned long long finished = 0;
     {
-        std::lock_guard lock(m_loginMutex);
+        platform::MarkedLock lock(m_loginMutex);
         ok = target.port != kInvalidPort &&
              m.ftp.connect(target.host, target.user, target.password, target.port);
         finished = ++m_lastFinished;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/message_caption.h"
 #include "app/settings_file.h"
 #include "ftp/connection_string.h"
 #include "ftp/ftp_client.h"
@@ -28,7 +29,6 @@ inline constexpr std::string_view kConnectingText = "正在连接服务器...";
 inline constexpr std::string_view kConnectFailedText = "连接服务器失败！";
 inline constexpr std::string_view kDisconnectedText = "已断开服务器";
 inline constexpr std::string_view kNoServerText = "请设定要连接的FTP服务器";
-inline constexpr std::string_view kMessageCaption = "信息：";
 
 struct ConnectionManagerDeps {
     const app::SettingsFile& settings;

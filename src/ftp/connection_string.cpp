@@ -50,8 +50,8 @@ std::optional<ConnectionString> parseConnectionString(std::string_view value) {
     return ConnectionString{pieces[0], pieces[1], portFromPiece(pieces[2]), pieces[3], pieces[4]};
 }
 
-std::string formatConnectionString(const ConnectionString& c) {
-    return c.name + "|" + c.host + "|" + std::to_string(c.port) + "|" + c.user + "|" + c.password;
+std::string formatConnectionString(const ConnectionFields& c) {
+    return c.name + "|" + c.host + "|" + c.port + "|" + c.user + "|" + c.password;
 }
 
 }  // namespace lumaro::ftp

@@ -29,7 +29,16 @@ std::optional<ConnectionString> parseConnectionString(std::string_view value);
 // make 65536 or more.
 int portFromPiece(std::string_view piece);
 
-// The stored form of the five pieces.
-std::string formatConnectionString(const ConnectionString& c);
+// The five pieces as they are stored, the port as the text it was typed as.
+struct ConnectionFields {
+    std::string name;
+    std::string host;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+
+// The stored form of the five pieces: joined by "|", nothing escaped.
+std::string formatConnectionString(const ConnectionFields& c);
 
 }  // namespace lumaro::ftp

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "ftp/download_temp_path.h"
+#include "platform/threads/held_locks.h"
 
 namespace lumaro::ftp {
 namespace {
@@ -46,7 +47,7 @@ UnfinishedDownloads& unfinished() {
 
 void removeUnfinishedDownloads() {
     UnfinishedDownloads& downloads = unfinished();
-    std::lock_guard hold(downloads.lock);
+    platform::MarkedLock hold(downloads.lock);
     for (const std::string& path : downloads.paths) {
         ::unlink(path.c_str());
     }
@@ -55,7 +56,7 @@ void removeUnfinishedDownloads() {
 
 DownloadTempFile::DownloadTempFile(std::string finalPath) : m_finalPath(std::move(finalPath)) {
     UnfinishedDownloads& downloads = unfinished();
-    std::lock_guard hold(downloads.lock);
+    platform::MarkedLock hold(downloads.lock);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         m_path = downloadTempPath(m_finalPath, uniqueSuffix());
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -77,7 +78,7 @@ DownloadTempFile::~DownloadTempFile() {
     }
     if (m_created && !m_committed) {
         UnfinishedDownloads& downloads = unfinished();
-        std::lock_guard hold(downloads.lock);
+        platform::MarkedLock hold(downloads.lock);
         // Gone from the set: removed already at the end of the process.
         if (downloads.paths.erase(m_path) > 0) {
             ::unlink(m_path.c_str());
@@ -93,7 +94,7 @@ bool DownloadTempFile::commit() {
         return false;
     }
     UnfinishedDownloads& downloads = unfinished();
-    std::lock_guard hold(downloads.lock);
+    platform::MarkedLock hold(downloads.lock);
     if (downloads.paths.count(m_path) == 0) {
         m_error = "the download was given up: the program is ending";
         return false;

@@ -117,6 +117,21 @@ bool FtpClient::onOwnerThread() const {
     return m_shared->owner == std::this_thread::get_id();
 }
 
+// The one routing rule. The owner thread always uses the primary. A worker's transfer goes to
+// its own connection, so a long transfer never blocks browsing; a worker's listing goes there
+// only when the primary is busy (it then takes the primary's lock itself, in `primaryLock`).
+// Every other operation uses the primary. The own connection may still turn out unusable
+// (onWorker returns -1): the operation then waits for the primary.
+bool FtpClient::routeToOwnConnection(Work work, MarkedLock* primaryLock) {
+    if (onOwnerThread()) {
+        return false;
+    }
+    if (work == Work::Transfer) {
+        return true;
+    }
+    return !primaryLock->try_lock();
+}
+
 bool FtpClient::connect(const std::string& host, const std::string& user,
                         const std::string& password, int port) {
     CallGuard call(*this);

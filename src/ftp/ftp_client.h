@@ -115,6 +115,8 @@ private:
     SessionPtr closeConnections();
     void closeStalePrimary();
     bool primaryIsCurrent() const;
+    enum class Work { Transfer, Listing };
+    bool routeToOwnConnection(Work work, platform::MarkedLock* primaryLock);
     bool loginPrimaryAgain();
     bool onPrimary(const SessionOp& op, Retry retry);
     // `primaryLock` holds m_primaryMutex.

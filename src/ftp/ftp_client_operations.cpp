@@ -58,7 +58,7 @@ std::string FtpClient::absolutePath(const std::string& path) const {
 // primary. `op(session, path)` gets the path to use on that connection. Never repeated: the
 // local file has moved on by then.
 bool FtpClient::transfer(const std::string& remotePath, const PathOp& op) {
-    if (!onOwnerThread()) {
+    if (routeToOwnConnection(Work::Transfer, nullptr)) {
         const std::string path = absolutePath(remotePath);
         if (isAbsolute(path)) {
             const int own = onWorker([&](FtpSession& s) { return op(s, path); }, Retry::No);
@@ -92,8 +92,7 @@ bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>
     };
     int own = -1;
     MarkedLock primaryLock(m_primaryMutex, std::defer_lock);
-    if (!onOwnerThread() && !primaryLock.try_lock()) {
-        // The primary is busy: a worker lists on its own connection rather than wait.
+    if (routeToOwnConnection(Work::Listing, &primaryLock)) {
         const std::string directory = absolutePath(parts.directory);
         if (isAbsolute(directory)) {
             own = onWorker(listIn(directory), Retry::AfterLostConnection);

@@ -1,5 +1,6 @@
 #include "ftp/remote_browser.h"
 
+#include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
 #include "ftp/current_directory_names.h"
@@ -19,8 +20,8 @@ bool RemoteBrowser::connectFirst() {
     m.connection.connectToServer();
     if (!app::statusSaysConnected(m.main.状态条1)) {
         m.connection.setConnected(false);
-        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kListConnectFailedText),
-                                  ui::MessageIcon::None);
+        m.main.dialogs.messageBox(std::string(app::kMessageCaption),
+                                  std::string(kListConnectFailedText), ui::MessageIcon::None);
         return false;
     }
     m.connection.setConnected(true);

@@ -12,6 +12,7 @@
 #include "platform/shell/render_file_icon.h"
 #include "platform/shell/shortcut_target.h"
 #include "platform/text/gb_text.h"
+#include "platform/threads/held_locks.h"
 
 namespace lumaro::icons {
 
@@ -115,7 +116,7 @@ int FileIcons::extractedIcon(std::string_view path) {
 int FileIcons::renderedIconOfType(std::string_view path, const std::string& extension) {
     const std::string key = text::asciiLower(extension);
     {
-        std::lock_guard lock(m_renderedMutex);
+        platform::MarkedLock lock(m_renderedMutex);
         if (const auto found = m_renderedByExtension.find(key);
             found != m_renderedByExtension.end()) {
             return found->second;
@@ -123,7 +124,7 @@ int FileIcons::renderedIconOfType(std::string_view path, const std::string& exte
     }
     const int index = renderedIcon(path);
     if (index >= 0) {
-        std::lock_guard lock(m_renderedMutex);
+        platform::MarkedLock lock(m_renderedMutex);
         m_renderedByExtension.emplace(key, index);
     }
     return index;

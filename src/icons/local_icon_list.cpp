@@ -1,5 +1,7 @@
 #include "icons/local_icon_list.h"
 
+#include "platform/threads/held_locks.h"
+
 namespace lumaro::icons {
 
 std::uint64_t LocalIconList::hashOf(const ui::Image& image) {
@@ -35,7 +37,7 @@ int LocalIconList::indexFor(const ui::Image& image) {
     }
     const std::uint64_t hash = hashOf(image);
     {
-        std::lock_guard lock(m_mutex);
+        platform::MarkedLock lock(m_mutex);
         if (const auto index = known(hash, image)) {
             return *index;
         }
@@ -44,14 +46,14 @@ int LocalIconList::indexFor(const ui::Image& image) {
     if (index < 0) {
         return -1;
     }
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_appended[hash].push_back({index, image});
     ++m_appendedCount;
     return index;
 }
 
 int LocalIconList::appendedCount() const {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     return m_appendedCount;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "local/local_tree_delete.h"
 #include "platform/filesystem/attributes.h"
@@ -10,12 +11,11 @@
 
 namespace lumaro::local {
 
-namespace {
-constexpr std::string_view kMessageCaption = "信息：";
-}
+namespace {}
 
 void LocalFileOperations::message(std::string_view text) {
-    m.dialogs.messageBox(std::string(kMessageCaption), std::string(text), ui::MessageIcon::None);
+    m.dialogs.messageBox(std::string(app::kMessageCaption), std::string(text),
+                         ui::MessageIcon::None);
 }
 
 bool LocalFileOperations::confirmed(std::string_view question) {

@@ -1,23 +1,24 @@
 #include "local/shown_names.h"
 
 #include "platform/text/gb_text.h"
+#include "platform/threads/held_locks.h"
 
 namespace lumaro::local {
 
 void ShownNames::clear() {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_folded.clear();
 }
 
 void ShownNames::add(std::string_view caption) {
     std::string folded = text::asciiLower(caption);
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_folded.insert(std::move(folded));
 }
 
 bool ShownNames::mayBeShown(std::string_view caption) const {
     const std::string folded = text::asciiLower(caption);
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     return m_folded.count(folded) != 0;
 }
 

@@ -21,9 +21,4 @@ int rememberedSelection(std::string_view remembered, int itemCount) {
     return static_cast<int>(std::clamp<std::int64_t>(position, -1, itemCount - 1));
 }
 
-std::string connectionStringOf(const ConnectionValues& values) {
-    return values.name + "|" + values.address + "|" + values.port + "|" + values.user + "|" +
-           values.password;
-}
-
 }  // namespace lumaro::profiles

@@ -15,15 +15,4 @@ std::vector<std::string> legacyServerNames(std::string_view legacyList);
 // its leading integer (0 when it has none), clamped to -1 ... count - 1 (-1: nothing).
 int rememberedSelection(std::string_view remembered, int itemCount);
 
-// The five values of a connection, as the connection manager reads them back: joined by "|",
-// nothing escaped.
-struct ConnectionValues {
-    std::string name;
-    std::string address;
-    std::string port;
-    std::string user;
-    std::string password;
-};
-std::string connectionStringOf(const ConnectionValues& values);
-
 }  // namespace lumaro::profiles

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/message_caption.h"
 #include "platform/text/encoding.h"
 #include "platform/text/number_format.h"
 #include "profiles/private_file.h"
@@ -146,13 +147,12 @@ void ServerManager::connectToShownServer() {
         tell("请输入完整信息!", ui::MessageIcon::None);
         return;
     }
-    const ConnectionValues shown{m_w.组合框_服务器名称.text(), m_w.编辑框_服务器地址.text(),
-                                 m_w.编辑框_端口.text(), m_w.编辑框_用户名.text(),
-                                 m_w.编辑框_密码.text()};
-    m_deps.settings.write(keys::kConnectionString, connectionStringOf(shown));
-    if (m_deps.startConnect) {
-        m_deps.startConnect();
-    }
+    const ftp::ConnectionFields shown{m_w.组合框_服务器名称.text(), m_w.编辑框_服务器地址.text(),
+                                      m_w.编辑框_端口.text(), m_w.编辑框_用户名.text(),
+                                      m_w.编辑框_密码.text()};
+    m_deps.settings.write(keys::kConnectionString, ftp::formatConnectionString(shown));
+    ftp::ConnectionManager& connection = m_deps.connection;
+    m_deps.workers.start([&connection] { connection.connectToServer(); });
     m_w.window.close();
 }
 
@@ -184,7 +184,7 @@ void ServerManager::emptyAllBoxes() {
 }
 
 void ServerManager::tell(const char* text, ui::MessageIcon icon) {
-    m_w.dialogs.messageBox("信息：", text, icon);
+    m_w.dialogs.messageBox(std::string(app::kMessageCaption), text, icon);
 }
 
 }  // namespace lumaro::profiles

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "ftp/connection_manager.h"
+#include "platform/threads/workers.h"
 #include "profiles/profile_store.h"
 #include "ui/server_manager_window.h"
 #include "ui/window.h"
@@ -25,8 +27,9 @@ struct ServerManagerDeps {
     ProfileStore& store;
     // Where "ipsjk.edb" lives (beside the executable), GB18030.
     std::string storeDirectory;
-    // Starts connectToServer on a new worker thread and returns at once.
-    std::function<void()> startConnect;
+    // "连接" connects on a new worker thread and returns at once.
+    ftp::ConnectionManager& connection;
+    platform::Workers& workers;
 };
 
 class ServerManager {

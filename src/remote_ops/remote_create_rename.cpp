@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "ftp/connection_manager.h"
 #include "remote_ops/remote_ops_texts.h"
@@ -14,7 +15,7 @@ constexpr int kDirectoryIcon = 0;
 }
 
 void RemoteCreateRename::message(std::string_view text) {
-    m.main.dialogs.messageBox(std::string(ftp::kMessageCaption), std::string(text),
+    m.main.dialogs.messageBox(std::string(app::kMessageCaption), std::string(text),
                               ui::MessageIcon::None);
 }
 
@@ -56,9 +57,7 @@ void RemoteCreateRename::renameRemoteEntry() {
         app::withTrailingSeparator(m.main.FTP目录框.text(), app::kRemoteSeparator) + old;
     const bool renamed = !renameTargetTaken(from, *typed) && m.ftp.renameFile(from, *typed);
     message(renamed ? kRenameDoneText : kRenameFailedText);
-    if (m.listRemoteDirectory) {
-        m.listRemoteDirectory();
-    }
+    m.remote.listRemoteDirectory();
 }
 
 // True when the new name already names another entry: its directory is listed and searched

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ftp/ftp_client.h"
+#include "ftp/remote_browser.h"
 #include "ui/main_window.h"
 
 namespace lumaro::remote_ops {
@@ -21,7 +22,7 @@ namespace lumaro::remote_ops {
 struct RemoteCreateRenameDeps {
     ftp::FtpClient& ftp;
     ui::MainWindow& main;
-    std::function<void()> listRemoteDirectory;  // relists FTP目录框 into 远程文件框
+    ftp::RemoteBrowser& remote;  // relists FTP目录框 into 远程文件框 after a rename
 };
 
 class RemoteCreateRename {

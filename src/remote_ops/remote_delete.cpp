@@ -1,5 +1,6 @@
 #include "remote_ops/remote_delete.h"
 
+#include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
 #include "ftp/connection_manager.h"
@@ -12,7 +13,7 @@ namespace lumaro::remote_ops {
 
 void RemoteDelete::deleteCommand() {
     if (m.main.远程文件框.currentRow() < 0) {
-        m.main.dialogs.messageBox(std::string(ftp::kMessageCaption),
+        m.main.dialogs.messageBox(std::string(app::kMessageCaption),
                                   std::string(kNothingToDeleteText), ui::MessageIcon::None);
         return;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
 #include "platform/text/gb_text.h"
@@ -40,7 +41,7 @@ void DownloadEngine::downloadButtonClicked() {
 
 void DownloadEngine::startDownload(bool askForFolder) {
     if (m.main.远程文件框.selectedRows().empty()) {
-        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kNothingSelected),
+        m.main.dialogs.messageBox(std::string(app::kMessageCaption), std::string(kNothingSelected),
                                   ui::MessageIcon::None);
         return;
     }
@@ -150,7 +151,7 @@ bool DownloadEngine::downloadOneFile(const std::string& name, const std::string&
         m.log.appendLine(downloadFailedLine(name));
         return false;  // the poll keeps running on the failed file
     }
-    m.addLocalEntry(name, localPath);
+    m.local.addLocalEntry(name, localPath);
     m.log.appendLine(downloadSucceededLine(name));
     m.progress.stop();
     if (writtenTo != nullptr) {

@@ -22,6 +22,7 @@
 #include "app/activity_log.h"
 #include "app/download_progress.h"
 #include "ftp/ftp_client.h"
+#include "local/local_browser.h"
 #include "platform/threads/workers.h"
 #include "transfer/transfer_flag.h"
 #include "ui/main_window.h"
@@ -35,8 +36,8 @@ struct DownloadEngineDeps {
     app::DownloadProgress& progress;
     platform::Workers& workers;
     TransferFlag& transferFlag;
-    // The local browser's addLocalEntry (name, full local path); any thread.
-    std::function<void(const std::string&, const std::string&)> addLocalEntry;
+    // A downloaded file gets its row in the local pane (addLocalEntry); any thread.
+    local::LocalBrowser& local;
     // The shell's "open" for a local file; its outcome is not looked at.
     std::function<void(const std::string&)> openWithShell;
 };

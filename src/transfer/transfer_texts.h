@@ -8,7 +8,6 @@
 
 namespace lumaro::transfer {
 
-inline constexpr std::string_view kMessageCaption = "信息：";
 inline constexpr std::string_view kStopCaption = "停止";
 
 // --- uploads

@@ -1,5 +1,6 @@
 #include "transfer/upload_engine.h"
 
+#include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
 #include "platform/filesystem/file_operations.h"
@@ -26,8 +27,8 @@ bool UploadEngine::connectFirst() {
     m.connection.connectToServer();
     if (!app::statusSaysConnected(m.main.状态条1)) {
         m.connection.setConnected(false);
-        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kUploadConnectFailed),
-                                  ui::MessageIcon::None);
+        m.main.dialogs.messageBox(std::string(app::kMessageCaption),
+                                  std::string(kUploadConnectFailed), ui::MessageIcon::None);
         return false;
     }
     m.connection.setConnected(true);
@@ -43,7 +44,7 @@ void UploadEngine::startUpload() {
         return;
     }
     if (m.main.上传文件框.rowCount() == 0) {
-        m.main.dialogs.messageBox(std::string(kMessageCaption), std::string(kNothingToUpload),
+        m.main.dialogs.messageBox(std::string(app::kMessageCaption), std::string(kNothingToUpload),
                                   ui::MessageIcon::None);
         return;
     }

@@ -18,16 +18,16 @@ TEST(ConnectionStringTest, PiecesAndPorts) {
     };
     const Case cases[] = {
         {"home|10.0.0.1|2121|bob|pw", true, "home", "10.0.0.1", 2121, "bob", "pw"},
-        {"a|b|abc|c|d", true, "a", "b", 0, "c", "d"},          // no digits: 0, which is 21
-        {"a|b||c|d", true, "a", "b", 0, "c", "d"},             // empty port: 0
-        {"a|b|21abc|c|d", true, "a", "b", 21, "c", "d"},       // leading digits only
+        {"a|b|abc|c|d", true, "a", "b", 0, "c", "d"},     // no digits: 0, which is 21
+        {"a|b||c|d", true, "a", "b", 0, "c", "d"},        // empty port: 0
+        {"a|b|21abc|c|d", true, "a", "b", 21, "c", "d"},  // leading digits only
         {"a|b|65535|c|d", true, "a", "b", 65535, "c", "d"},
         {"a|b|99999|c|d", true, "a", "b", kInvalidPort, "c", "d"},  // never wraps around
         {"a|b|65536|c|d", true, "a", "b", kInvalidPort, "c", "d"},
         {"a|b|123456789012345678901|c|d", true, "a", "b", kInvalidPort, "c", "d"},
         {"a|b|21|anonymous|", true, "a", "b", 21, "anonymous", ""},  // empty password
-        {"a|b|21|c|p|w|x", true, "a", "b", 21, "c", "p"},           // "|" cuts the password
-        {"a|b|21|c", false, "", "", 0, "", ""},                     // four pieces: nothing
+        {"a|b|21|c|p|w|x", true, "a", "b", 21, "c", "p"},            // "|" cuts the password
+        {"a|b|21|c", false, "", "", 0, "", ""},                      // four pieces: nothing
         {"", false, "", "", 0, "", ""},
         // "\x81\x7C" is one character whose trail byte is "|": no split inside it.
         {"\x81\x7C|h|21|u|p", true, "\x81\x7C", "h", 21, "u", "p"},
@@ -47,8 +47,15 @@ TEST(ConnectionStringTest, PiecesAndPorts) {
     }
 }
 
+TEST(ConnectionStringTest, FormatJoinsTheFivePiecesUnescaped) {
+    EXPECT_EQ(formatConnectionString({"home", "10.0.0.1", "2121", "user", "pw"}),
+              "home|10.0.0.1|2121|user|pw");
+    EXPECT_EQ(formatConnectionString({"", "h", "", "u", "p"}), "|h||u|p");
+    EXPECT_EQ(formatConnectionString({"中文", "h", "21", "u", "p|w"}), "中文|h|21|u|p|w");
+}
+
 TEST(ConnectionStringTest, FormatReadsBackAsTheSamePieces) {
-    const ConnectionString c{"名", "::1", 2121, "u", ""};
+    const ConnectionFields c{"名", "::1", "2121", "u", ""};
     const auto back = parseConnectionString(formatConnectionString(c));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->name, "名");
@@ -60,7 +67,9 @@ TEST(ConnectionStringTest, FormatReadsBackAsTheSamePieces) {
 // Directories by the name rule alone, icons by a marker, so the order and the texts show.
 std::vector<RemoteRow> rowsOf(const std::vector<std::string>& names,
                               const std::vector<std::uint64_t>& sizes) {
-    const auto isDirectory = [](std::string_view n) { return n.find('.') == std::string_view::npos; };
+    const auto isDirectory = [](std::string_view n) {
+        return n.find('.') == std::string_view::npos;
+    };
     const auto iconFor = [](std::string_view n) { return static_cast<int>(n.size()); };
     return remoteRows(names, sizes, isDirectory, iconFor);
 }
@@ -98,10 +107,14 @@ TEST(RemoteParentTest, BackButtonRule) {
         std::string parent;
     };
     const Case cases[] = {
-        {"/pub/x", Kind::Parent, "/pub"}, {"/pub", Kind::Parent, "/"},
-        {"/", Kind::Nothing, ""},         {"x", Kind::Nothing, ""},
-        {"/a/b/", Kind::Parent, "/a"},    {"/pub/", Kind::Parent, ""},
-        {"pub", Kind::NoSeparator, ""},   {"", Kind::NoSeparator, ""},
+        {"/pub/x", Kind::Parent, "/pub"},
+        {"/pub", Kind::Parent, "/"},
+        {"/", Kind::Nothing, ""},
+        {"x", Kind::Nothing, ""},
+        {"/a/b/", Kind::Parent, "/a"},
+        {"/pub/", Kind::Parent, ""},
+        {"pub", Kind::NoSeparator, ""},
+        {"", Kind::NoSeparator, ""},
         {"/中文/目录", Kind::Parent, "/中文"},
     };
     for (const Case& c : cases) {

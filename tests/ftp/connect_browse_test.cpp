@@ -43,7 +43,7 @@ TEST_P(ConnectBrowse, ConnectShowsTheServerDirectory) {
 
     EXPECT_EQ(f.status(0), "连接服务器成功");
     EXPECT_EQ(f.ui().window.caption(), std::string("Lumaro——") + kServerName);
-    EXPECT_TRUE(f.state().connection.isConnected());
+    EXPECT_TRUE(f.process().connection.isConnected());
     EXPECT_EQ(box(), f.remoteRoot());
     EXPECT_EQ(f.remoteNames(), (std::vector<std::string>{"pub", "readme.txt"}));
     EXPECT_EQ(f.remoteSizes(), (std::vector<std::string>{"", "1.5"}));
@@ -115,7 +115,7 @@ TEST_P(ConnectBrowse, DisconnectEmptiesTheListAndRefreshConnectsAgain) {
     EXPECT_EQ(f.status(0), "已断开服务器");
     EXPECT_EQ(f.ui().window.caption(), "Lumaro");
     EXPECT_EQ(f.ui().远程文件框.rowCount(), 0);
-    EXPECT_FALSE(f.state().connection.isConnected());
+    EXPECT_FALSE(f.process().connection.isConnected());
     EXPECT_EQ(box(), f.remoteRoot());  // the box keeps its text
 
     f.choose(f.named().菜单项_断开);  // a second disconnect does nothing
@@ -149,8 +149,8 @@ TEST_P(ConnectBrowse, FailedConnectWhileConnectedKeepsCaptionAndRows) {
     EXPECT_EQ(f.status(0), "连接服务器失败！");
     EXPECT_EQ(f.ui().window.caption(), std::string("Lumaro——") + kServerName);
     EXPECT_EQ(f.remoteNames(), std::vector<std::string>{"pub"});
-    EXPECT_FALSE(f.state().connection.isConnected());
-    EXPECT_FALSE(f.state().ftp.isConnected());
+    EXPECT_FALSE(f.process().connection.isConnected());
+    EXPECT_FALSE(f.process().ftp.isConnected());
 }
 
 TEST_P(ConnectBrowse, TwoConnectsAtOnceEndConsistent) {
@@ -160,8 +160,8 @@ TEST_P(ConnectBrowse, TwoConnectsAtOnceEndConsistent) {
         f.ui().工具条1.userClick(0);
         f.waitForWorkers();
         ASSERT_EQ(f.status(0), "连接服务器成功") << round;
-        ASSERT_TRUE(f.state().connection.isConnected()) << round;
-        ASSERT_EQ(f.state().ftp.getCurrentDirectory(), box()) << round;
+        ASSERT_TRUE(f.process().connection.isConnected()) << round;
+        ASSERT_EQ(f.process().ftp.getCurrentDirectory(), box()) << round;
     }
 }
 
@@ -182,7 +182,7 @@ TEST_P(ConnectBrowse, OverlappingListingsNeverMixRows) {
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 4; ++i) {
             f.ui().FTP目录框.setText(f.remotePath(i % 2 ? "a" : "b"));
-            f.state().workers.start([&] { f.state().remote.listRemoteDirectory(); });
+            f.process().workers.start([&] { f.process().remote.listRemoteDirectory(); });
         }
         f.waitForWorkers();
         const std::vector<std::string> shown = sorted(f.remoteNames());
@@ -236,8 +236,8 @@ TEST_F(ConnectFailures, StoredValuesThatNameNoServer) {
     };
     const Case cases[] = {
         {"", {"请设定要连接的FTP服务器"}, ""},
-        {"a|b|21|c", {}, ""},                                 // four pieces: nothing at all
-        {"x|127.0.0.1|99999|u|p", {}, "连接服务器失败！"},     // no wrap-around to port 34463
+        {"a|b|21|c", {}, ""},                               // four pieces: nothing at all
+        {"x|127.0.0.1|99999|u|p", {}, "连接服务器失败！"},  // no wrap-around to port 34463
         {"x|127.0.0.1|1|u|p", {}, "连接服务器失败！"},
         {"x|no-such-host.invalid|21|u|p", {}, "连接服务器失败！"},
     };
@@ -251,7 +251,7 @@ TEST_F(ConnectFailures, StoredValuesThatNameNoServer) {
         EXPECT_EQ(f.dialogs().messageTexts(), c.messages) << c.stored;
         EXPECT_EQ(f.status(0), c.status0) << c.stored;
         EXPECT_EQ(f.ui().window.caption(), "Lumaro") << c.stored;
-        EXPECT_FALSE(f.state().connection.isConnected()) << c.stored;
+        EXPECT_FALSE(f.process().connection.isConnected()) << c.stored;
     }
 }
 

@@ -36,19 +36,7 @@ protected:
         return filesystem::fromNativeName(path.string());
     }
     // Selects exactly these rows; the first becomes the current row.
-    void select(const Strings& captions) {
-        auto& list = f.ui().上传文件框;
-        list.clearSelection();
-        list.setCurrentRow(-1);
-        for (const std::string& caption : captions) {
-            const int row = list.findRow(caption, false, 0);
-            ASSERT_GE(row, 0) << caption;
-            list.setSelected(row, true);
-            if (list.currentRow() < 0) {
-                list.setCurrentRow(row);
-            }
-        }
-    }
+    void select(const Strings& captions) { ASSERT_TRUE(selectOnly(f.ui().上传文件框, captions)); }
     void choose(ui::MenuItem& item, std::optional<Answer> answer = std::nullopt) {
         if (answer) {
             f.dialogs().queueConfirm(*answer);

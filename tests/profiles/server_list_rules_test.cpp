@@ -56,12 +56,5 @@ TEST(ServerListRules, RememberedSelectionIsClampedToTheList) {
     }
 }
 
-TEST(ServerListRules, ConnectionStringJoinsTheFivePiecesUnescaped) {
-    EXPECT_EQ(connectionStringOf({"home", "10.0.0.1", "2121", "user", "pw"}),
-              "home|10.0.0.1|2121|user|pw");
-    EXPECT_EQ(connectionStringOf({"", "h", "", "u", "p"}), "|h||u|p");
-    EXPECT_EQ(connectionStringOf({"中文", "h", "21", "u", "p|w"}), "中文|h|21|u|p|w");
-}
-
 }  // namespace
 }  // namespace lumaro::profiles

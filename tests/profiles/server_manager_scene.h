@@ -1,13 +1,16 @@
 #pragma once
 // One server-management window on the headless binding, with a real settings file and profile
-// file in `directory`, wired as the program wires it and with its main window open. Counts the
-// connects started instead of starting a worker.
+// file in `directory`, wired as the program wires it and with its main window open. "连接"
+// starts a real connect on a tracked worker; tests give it addresses on which nothing listens.
 #include <array>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/settings_file.h"
+#include "ftp/connection_manager.h"
+#include "ftp/ftp_client.h"
+#include "platform/threads/workers.h"
 #include "profiles/profile_store.h"
 #include "profiles/server_manager.h"
 #include "ui/headless/window_system.h"
@@ -26,8 +29,10 @@ struct ServerManagerScene {
                                 std::chrono::milliseconds busyTimeout = std::chrono::seconds(5))
         : settings(directory),
           store(busyTimeout),
+          // Only a connect that succeeds lists: none does here.
+          connection({settings, ftp, ws, ws.mainWindow(), [] {}}),
           manager({ws.serverManagerWindow(), ws.mainWindow().window, settings, store, directory,
-                   [this] { ++connects; }}),
+                   connection, workers}),
           storePath(manager.storePath()) {
         manager.wire();
         ws.mainWindow().window.open();
@@ -68,7 +73,15 @@ struct ServerManagerScene {
     ProfileStore store;
     ui::headless::WindowSystem ws;
     ui::headless::ServerManagerControls& server = ws.server;
-    int connects = 0;
+    // The connects started, each awaited.
+    int connects() {
+        workers.waitAll();
+        return workers.startedCount();
+    }
+
+    ftp::FtpClient ftp;
+    ftp::ConnectionManager connection;
+    platform::TrackedWorkers workers;  // awaited before the connection goes
     ServerManager manager;
     std::string storePath;
 };

@@ -278,7 +278,7 @@ TEST_F(ServerManagerTest, ConnectNeedsAddressUserAndPassword) {
         EXPECT_EQ(scene.takeMessages(), (std::vector<Message>{plain("请输入完整信息!")}));
     }
     EXPECT_TRUE(server.window.isOpen());
-    EXPECT_EQ(scene.connects, 0);
+    EXPECT_EQ(scene.connects(), 0);
     EXPECT_EQ(scene.setting(keys::kConnectionString), "<absent>");
 }
 
@@ -288,18 +288,21 @@ TEST_F(ServerManagerTest, ConnectLeavesTheShownServerStartsTheWorkerAndCloses) {
         std::string connection;
     };
     const Case cases[] = {
-        {{"", "h", "21", "u", "p"}, "|h|21|u|p"},  // the name is not needed
-        {{"n", "h", "", "u", "p"}, "n|h||u|p"},
-        {{"家|里", "h", "2121", "u", "p|w"}, "家|里|h|2121|u|p|w"},  // nothing escaped
+        // Nothing listens on these ports of the loopback address: each connect fails at once.
+        {{"", "127.0.0.1", "1", "u", "p"}, "|127.0.0.1|1|u|p"},  // the name is not needed
+        {{"n", "127.0.0.1", "", "u", "p"}, "n|127.0.0.1||u|p"},  // port 21
+        {{"家|里", "127.0.0.1", "2", "u", "p|w"}, "家|里|127.0.0.1|2|u|p|w"},  // nothing escaped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection);
-        const int before = scene.connects;
+        const int before = scene.connects();
         open();
         scene.fill(c.boxes);
         server.按钮3.userClick();
         EXPECT_EQ(scene.setting(keys::kConnectionString), c.connection);
-        EXPECT_EQ(scene.connects, before + 1);
+        EXPECT_EQ(scene.connects(), before + 1);
+        // The connect ran to its end, on the stored server.
+        EXPECT_EQ(scene.ws.main.状态条1.partText(0), "连接服务器失败！");
         EXPECT_FALSE(server.window.isOpen());
         EXPECT_FALSE(scene.store.isOpen());
     }
@@ -327,7 +330,7 @@ TEST_F(ServerManagerTest, CancelAndTheCloseBoxCloseTheStoreAndWriteNothing) {
     scene.ws.main.window.userClose();  // the owner takes its window with it
     EXPECT_FALSE(server.window.isOpen());
     EXPECT_FALSE(scene.store.isOpen());
-    EXPECT_EQ(scene.connects, 0);
+    EXPECT_EQ(scene.connects(), 0);
 }
 
 TEST_F(ServerManagerTest, HostileValuesRoundTripByteForByte) {

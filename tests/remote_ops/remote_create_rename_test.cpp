@@ -21,17 +21,17 @@ protected:
         makeFile(work / "a.txt", 1);
         makeFile(work / "b.txt", 2);
         makeFile(work / "c.txt", 3);
-        s.giveToServer(work);
+        s.f.handToServer(work);
         s.connectAndShow(s.f.remotePath("work"));
     }
 
     void create(std::optional<std::string> typed) {
         s.f.dialogs().queueInput(std::move(typed));
-        s.choose(s.f.named().菜单项_创建目录);
+        s.f.user().choose(s.f.named().菜单项_创建目录);
     }
     void rename(std::optional<std::string> typed) {
         s.f.dialogs().queueInput(std::move(typed));
-        s.choose(s.f.named().菜单项_重命名);
+        s.f.user().choose(s.f.named().菜单项_重命名);
     }
     std::vector<std::string> messages() { return s.f.dialogs().messageTexts(); }
     ui::headless::ListView& list() { return s.f.ui().远程文件框; }
@@ -90,7 +90,7 @@ TEST_P(RemoteCreateRename, RefusedEmptyAndCancelledCreates) {
 }
 
 TEST_P(RemoteCreateRename, RenameSendsTheTypedNameAndRelists) {
-    list().setCurrentRow(s.rowOf("a.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "a.txt"));
     rename("新 名字 \"1\".txt");
     EXPECT_EQ(messages(), std::vector<std::string>{"修改成功"});
     EXPECT_FALSE(fs::exists(work / "a.txt"));
@@ -105,13 +105,13 @@ TEST_P(RemoteCreateRename, RenameSendsTheTypedNameAndRelists) {
 
 TEST_P(RemoteCreateRename, RefusedRenameStillRelists) {
     list().addRow("ghost.txt", 1);  // not on the server
-    list().setCurrentRow(s.rowOf("ghost.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "ghost.txt"));
     rename("other.txt");
     EXPECT_EQ(messages(), std::vector<std::string>{"修改失败"});
     EXPECT_EQ(sorted(s.f.remoteNames()), sorted({"a.txt", "b.txt", "c.txt"}));
 
     s.f.dialogs().clearShown();
-    list().setCurrentRow(s.rowOf("a.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "a.txt"));
     rename("");  // an empty new name
     EXPECT_EQ(messages(), std::vector<std::string>{"修改失败"});
     EXPECT_TRUE(fs::exists(work / "a.txt"));
@@ -119,30 +119,30 @@ TEST_P(RemoteCreateRename, RefusedRenameStillRelists) {
 
 // The server would replace b.txt: the rename is not sent, and nothing is lost.
 TEST_P(RemoteCreateRename, RenameOntoAnExistingNameIsRefused) {
-    list().setCurrentRow(s.rowOf("a.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "a.txt"));
     rename("b.txt");
     EXPECT_EQ(messages(), std::vector<std::string>{"修改失败"});
     EXPECT_EQ(fs::file_size(work / "a.txt"), 1u);
     EXPECT_EQ(fs::file_size(work / "b.txt"), 2u);
 
     s.f.dialogs().clearShown();
-    list().setCurrentRow(s.rowOf("a.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "a.txt"));
     rename(s.f.remotePath("work/c.txt"));  // the same, by a full path
     EXPECT_EQ(messages(), std::vector<std::string>{"修改失败"});
     EXPECT_EQ(fs::file_size(work / "c.txt"), 3u);
 
     s.f.dialogs().clearShown();
-    list().setCurrentRow(s.rowOf("a.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "a.txt"));
     rename("a.txt");  // onto itself: the server's to answer; nothing is lost either way
     EXPECT_EQ(fs::file_size(work / "a.txt"), 1u);
 }
 
 TEST_P(RemoteCreateRename, NothingWithoutACurrentRowOrWhenCancelled) {
     list().setCurrentRow(-1);
-    s.choose(s.f.named().菜单项_重命名);
+    s.f.user().choose(s.f.named().菜单项_重命名);
     EXPECT_EQ(s.f.dialogs().shown().size(), 0u);
 
-    list().setCurrentRow(s.rowOf("a.txt"));
+    list().setCurrentRow(rowOf(s.f.ui().远程文件框, "a.txt"));
     rename(std::nullopt);
     EXPECT_EQ(messages(), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(work / "a.txt"));
@@ -170,7 +170,7 @@ TEST(RemoteCreateRenameCommands, CreateJoinsTheBoxAndTheNameWithASlash) {
         s.useScriptedServer(server);
         s.connectAndShow(c.box);
         s.f.dialogs().queueInput("newdir");
-        s.choose(s.f.named().菜单项_创建目录);
+        s.f.user().choose(s.f.named().菜单项_创建目录);
         const std::vector<std::string> commands = server.commands();
         EXPECT_NE(std::find(commands.begin(), commands.end(), c.command), commands.end()) << c.box;
         EXPECT_EQ(s.f.remoteNames().back(), "newdir") << c.box;
@@ -186,7 +186,7 @@ TEST(RemoteCreateRenameCommands, RenameSendsTheOldPathAndTheNameAsTyped) {
     s.connectAndShow("/pub");
     s.f.ui().远程文件框.setCurrentRow(0);
     s.f.dialogs().queueInput("b.txt");
-    s.choose(s.f.named().菜单项_重命名);
+    s.f.user().choose(s.f.named().菜单项_重命名);
     std::vector<std::string> renames;
     for (const std::string& command : server.commands()) {
         if (command.rfind("RNFR", 0) == 0 || command.rfind("RNTO", 0) == 0) {

@@ -83,7 +83,7 @@ protected:
         s.useScriptedServer(*server);
         s.connectAndShow("/pub");
         shownBefore = server->commands().size();
-        s.select(captions);
+        s.f.user().select(s.f.ui().远程文件框, captions);
         SystemFixture::choose(s.f.named().菜单项_删除文件或目录);
     }
     void deleteFrom(ScriptedServerConfig config, const Strings& captions) {
@@ -118,9 +118,10 @@ TEST_F(RemoteDeleteHostile, OnlyNamesOfTheTreeAreTouched) {
     EXPECT_EQ(sentByDelete(),
               (Strings{"LIST /pub/d", "LIST /pub/d/s", "DELE /pub/d/s/g.txt", "DELE /pub/d/f.txt",
                        "DELE /pub/d/ln", "RMD /pub/d/s", "RMD /pub/d"}));
-    EXPECT_EQ(s.logLines(), (Strings{"删除“/pub/d/s/g.txt”文件成功", "删除“/pub/d/f.txt”文件成功",
-                                     "删除“/pub/d/ln”文件成功", "删除“/pub/d/s”目录成功",
-                                     "删除“/pub/d”目录成功"}));
+    EXPECT_EQ(
+        s.f.user().logLines(),
+        (Strings{"删除“/pub/d/s/g.txt”文件成功", "删除“/pub/d/f.txt”文件成功",
+                 "删除“/pub/d/ln”文件成功", "删除“/pub/d/s”目录成功", "删除“/pub/d”目录成功"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：5个");
     EXPECT_EQ(s.f.remoteNames(), Strings{});
     EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
@@ -152,10 +153,10 @@ TEST_F(RemoteDeleteHostile, CaptionsThatAreNoNameAreNeverSent) {
         s.f.ui().远程文件框.addRow(caption, 0);  // as a create with such a typed name adds them
     }
     const std::size_t before = server->commands().size();
-    s.select({"..", "../etc", "."});
-    s.choose(s.f.named().菜单项_删除文件或目录);
+    s.f.user().select(s.f.ui().远程文件框, {"..", "../etc", "."});
+    s.f.user().choose(s.f.named().菜单项_删除文件或目录);
     EXPECT_EQ(server->commands().size(), before);
-    EXPECT_EQ(s.logLines(), (Strings{"删除“.”失败", "删除“../etc”失败", "删除“..”失败"}));
+    EXPECT_EQ(s.f.user().logLines(), (Strings{"删除“.”失败", "删除“../etc”失败", "删除“..”失败"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：0个");
     EXPECT_TRUE(server->tree().isFile("/etc/passwd"));
 }
@@ -187,8 +188,9 @@ TEST_F(RemoteDeleteHostile, RefusedDeletionsAreLoggedAndTheRestGoesOn) {
     config.listingLinesOf = {{"/pub", {listedDirectory("d"), listedFile("z.txt")}},
                              {"/pub/d", {listedFile("a.txt"), listedFile("b.txt")}}};
     deleteFrom(config, {"d", "z.txt"});
-    EXPECT_EQ(s.logLines(), (Strings{"删除“z.txt”失败", "删除“/pub/d/b.txt”文件失败",
-                                     "删除“/pub/d/a.txt”文件成功", "删除“/pub/d”目录成功"}));
+    EXPECT_EQ(s.f.user().logLines(),
+              (Strings{"删除“z.txt”失败", "删除“/pub/d/b.txt”文件失败",
+                       "删除“/pub/d/a.txt”文件成功", "删除“/pub/d”目录成功"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：2个");
     EXPECT_EQ(s.f.remoteNames(), (Strings{"d", "z.txt"}));
 }
@@ -206,7 +208,7 @@ TEST_F(RemoteDeleteHostile, AListingWhoseDataWentAstrayIsAskedAgain) {
     EXPECT_EQ(countOf(sent, "LIST"), 4);
     EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
     EXPECT_TRUE(server->tree().isFile("/pub/e/c.txt"));
-    const Strings lines = s.logLines();
+    const Strings lines = s.f.user().logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "删除“/pub/e”目录失败"), lines.end());
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：3个");
     EXPECT_EQ(s.f.remoteNames(), Strings{"e"});
@@ -230,9 +232,10 @@ TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
     ASSERT_TRUE(server->waitUntilHeld(kLimit));
     EXPECT_GE(ftp::test_support::cutConnectionsTo(server->port()), 1);
     s.f.waitForWorkers();
-    EXPECT_EQ(s.logLines(), (Strings{"删除“/pub/d/f5.txt”文件成功", "删除“/pub/d/f4.txt”文件成功",
-                                     "删除“/pub/d/f3.txt”文件成功", "删除“/pub/d/f2.txt”文件成功",
-                                     "删除“/pub/d/f1.txt”文件成功", "删除“/pub/d”目录成功"}));
+    EXPECT_EQ(s.f.user().logLines(),
+              (Strings{"删除“/pub/d/f5.txt”文件成功", "删除“/pub/d/f4.txt”文件成功",
+                       "删除“/pub/d/f3.txt”文件成功", "删除“/pub/d/f2.txt”文件成功",
+                       "删除“/pub/d/f1.txt”文件成功", "删除“/pub/d”目录成功"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：6个");
     EXPECT_EQ(countOf(sentByDelete(), "DELE"), 6);  // f3.txt twice
     EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
@@ -250,7 +253,7 @@ TEST_F(RemoteDeleteHostile, ALostServerFailsTheRestPromptly) {
     server->stopServing();
     SilentListener silent(port);
     s.f.waitForWorkers();
-    const Strings lines = s.logLines();
+    const Strings lines = s.f.user().logLines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "删除“/pub/d/f5.txt”文件成功");
     EXPECT_EQ(lines[1], "删除“/pub/d/f4.txt”文件成功");

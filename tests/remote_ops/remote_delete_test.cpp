@@ -23,12 +23,12 @@ protected:
 
     // Hands the tree to the server, connects and shows work/.
     void showWork() {
-        s.giveToServer(work);
+        s.f.handToServer(work);
         s.connectAndShow(s.f.remotePath("work"));
     }
     void deleteSelected(const std::vector<std::string>& captions) {
-        s.select(captions);
-        s.choose(s.f.named().菜单项_删除文件或目录);
+        s.f.user().select(s.f.ui().远程文件框, captions);
+        s.f.user().choose(s.f.named().菜单项_删除文件或目录);
     }
     std::string remote(const std::string& relative) { return s.f.remotePath("work/" + relative); }
 
@@ -44,7 +44,7 @@ TEST_P(RemoteDelete, ASelectedFileFromAFreshLog) {
     s.f.ui().状态条1.setPartText(app::kCountsPart, "counts");
 
     deleteSelected({"x.txt"});
-    EXPECT_EQ(s.logLines(), std::vector<std::string>{"删除“x.txt”成功"});
+    EXPECT_EQ(s.f.user().logLines(), std::vector<std::string>{"删除“x.txt”成功"});
     EXPECT_EQ(s.f.remoteNames(), std::vector<std::string>{"y.txt"});
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：1个");
     EXPECT_EQ(s.f.status(app::kCountsPart), "");
@@ -60,7 +60,7 @@ TEST_P(RemoteDelete, RowsGoFromTheHighestIndexDown) {
     const std::vector<std::string> shown = s.f.remoteNames();
     ASSERT_EQ(shown.size(), 8u);
     deleteSelected({shown[1], shown[4], shown[6]});
-    EXPECT_EQ(s.logLines(),
+    EXPECT_EQ(s.f.user().logLines(),
               (std::vector<std::string>{"删除“" + shown[6] + "”成功", "删除“" + shown[4] + "”成功",
                                         "删除“" + shown[1] + "”成功"}));
     EXPECT_EQ(s.f.remoteNames(),
@@ -75,14 +75,15 @@ TEST_P(RemoteDelete, ATreeGoesInTheReverseOfItsCollectionOrder) {
     makeFile(work / "d" / "s" / "g.txt", 1);
     fs::create_directories(work / "e");  // empty
     showWork();
-    const bool eFirst = s.rowOf("e") > s.rowOf("d");  // the higher row goes first
+    const bool eFirst = rowOf(s.f.ui().远程文件框, "e") >
+                        rowOf(s.f.ui().远程文件框, "d");  // the higher row goes first
     deleteSelected({"d", "e"});
     std::vector<std::string> expected = {
         "删除“" + remote("d/s/g.txt") + "”文件成功", "删除“" + remote("d/f.txt") + "”文件成功",
         "删除“" + remote("d/s") + "”目录成功", "删除“" + remote("d") + "”目录成功"};
     const std::string eLine = "删除“" + remote("e") + "”目录成功";
     expected.insert(eFirst ? expected.begin() : expected.end(), eLine);
-    EXPECT_EQ(s.logLines(), expected);
+    EXPECT_EQ(s.f.user().logLines(), expected);
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：5个");
     EXPECT_EQ(s.f.remoteNames(), std::vector<std::string>{});
     EXPECT_EQ(namesOnDisk(work), std::vector<std::string>{});
@@ -97,14 +98,14 @@ TEST_P(RemoteDelete, DottedDirectoriesCountAsFiles) {
     makeFile(work / "a.b" / "c" / "in.txt", 1);
     showWork();
     deleteSelected({"old.bak"});
-    EXPECT_EQ(s.logLines(), std::vector<std::string>{"删除“old.bak”失败"});
-    EXPECT_GE(s.rowOf("old.bak"), 0);
+    EXPECT_EQ(s.f.user().logLines(), std::vector<std::string>{"删除“old.bak”失败"});
+    EXPECT_GE(rowOf(s.f.ui().远程文件框, "old.bak"), 0);
     EXPECT_TRUE(fs::exists(work / "old.bak" / "in.txt"));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：0个");
 
     s.show(remote("a.b"));
     deleteSelected({"c"});
-    EXPECT_EQ(s.logLines(), std::vector<std::string>{"删除“c”失败"});
+    EXPECT_EQ(s.f.user().logLines(), std::vector<std::string>{"删除“c”失败"});
     EXPECT_TRUE(fs::exists(work / "a.b" / "c" / "in.txt"));
 }
 
@@ -112,7 +113,7 @@ TEST_P(RemoteDelete, RefusedWithoutACurrentRowAndWhileTheMarkerStands) {
     makeFile(work / "x.txt", 1);
     showWork();
     s.f.ui().远程文件框.setCurrentRow(-1);
-    s.choose(s.f.named().菜单项_删除文件或目录);
+    s.f.user().choose(s.f.named().菜单项_删除文件或目录);
     EXPECT_EQ(s.f.dialogs().messageTexts(), std::vector<std::string>{"请选择欲删除的文件!"});
 
     const int started = s.f.trackedWorkers().startedCount();
@@ -121,7 +122,7 @@ TEST_P(RemoteDelete, RefusedWithoutACurrentRowAndWhileTheMarkerStands) {
     deleteSelected({"x.txt"});
     EXPECT_EQ(s.f.trackedWorkers().startedCount(), started);
     EXPECT_TRUE(fs::exists(work / "x.txt"));
-    EXPECT_EQ(s.logLines(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(s.f.user().logLines(), std::vector<std::string>{"kept"});
 
     // Once another operation has written part 1, the marker is gone and a delete may start.
     s.f.ui().状态条1.setPartText(app::kOperationPart, "文件数:1");
@@ -155,7 +156,7 @@ TEST_P(RemoteDelete, SpacesChineseAndQuotesInATree) {
     deleteSelected({top});
     EXPECT_EQ(namesOnDisk(work), std::vector<std::string>{});
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：4个");
-    EXPECT_EQ(s.logLines().back(), "删除“" + remote(top) + "”目录成功");
+    EXPECT_EQ(s.f.user().logLines().back(), "删除“" + remote(top) + "”目录成功");
 }
 
 // A link inside the tree is removed as a link; the folder it points at keeps its files.
@@ -185,12 +186,12 @@ TEST_P(RemoteDelete, DeletionsTheServerRefusesAreLoggedAndTheRestGoes) {
     fs::create_directories(work / "d" / "locked");
     makeFile(work / "d" / "ok.txt", 1);
     makeFile(work / "d" / "locked" / "in.txt", 1);
-    s.giveToServer(work);
+    s.f.handToServer(work);
     ASSERT_EQ(::chown((work / "d" / "locked").c_str(), 0, 0), 0);
     ASSERT_EQ(::chown((work / "d" / "locked" / "in.txt").c_str(), 0, 0), 0);
     s.connectAndShow(s.f.remotePath("work"));
     deleteSelected({"d"});
-    const std::vector<std::string> lines = s.logLines();
+    const std::vector<std::string> lines = s.f.user().logLines();
     auto has = [&lines](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
@@ -200,7 +201,7 @@ TEST_P(RemoteDelete, DeletionsTheServerRefusesAreLoggedAndTheRestGoes) {
     EXPECT_EQ(lines.back(), "删除“" + remote("d") + "”目录失败");
     EXPECT_EQ(lines.size(), 4u);
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：1个");
-    EXPECT_GE(s.rowOf("d"), 0);
+    EXPECT_GE(rowOf(s.f.ui().远程文件框, "d"), 0);
     EXPECT_TRUE(fs::exists(work / "d" / "locked" / "in.txt"));
     EXPECT_FALSE(fs::exists(work / "d" / "ok.txt"));
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The remote pane of the whole system, connected to a real server (pyftpdlib or vsftpd) or to
-// the scripted one, with the steps the remote operations' tests take: show a directory, pick
-// rows, choose a command, read the message log.
+// the scripted one, showing a directory.
 
 #include <filesystem>
 #include <string>
@@ -23,18 +22,6 @@ public:
     void connectAndShow(const std::string& remoteDirectory);
     // Types `remoteDirectory` into FTP目录框 and presses Enter (lists on this thread).
     void show(const std::string& remoteDirectory);
-
-    // Selects exactly the rows with these captions; the first becomes the current row.
-    void select(const std::vector<std::string>& captions);
-    int rowOf(const std::string& caption);
-    // Chooses the menu item and waits for every worker it started.
-    void choose(ui::MenuItem& item);
-    // The message log, line by line.
-    std::vector<std::string> logLines();
-
-    // Hands a tree made on the disk to the server's own user, as if the server had made it
-    // (vsftpd works as user "ftp" and could not change a tree of root's).
-    void giveToServer(const std::filesystem::path& path);
 
     SystemFixture f;
 };

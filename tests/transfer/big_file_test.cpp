@@ -40,30 +40,29 @@ TEST(BigFile, MoreThanFourGiBGoesUpAndComesBackWhole) {
     makeFile(local / "big.bin", kSize, true);
     markFile(local / "big.bin");
     f.openWindow();
-    showLocalFolder(f, local);
+    f.user().showLocalFolder(local);
     connectToServer(f);
 
-    ASSERT_TRUE(selectRows(f.ui().上传文件框, {"big.bin"}));
+    ASSERT_TRUE(selectOnly(f.ui().上传文件框, {"big.bin"}));
     f.ui().上传钮.userClick();
     f.waitForWorkers();
     ASSERT_EQ(fs::file_size(onServer(f, "big.bin")), kSize);
     EXPECT_TRUE(sameBytes(local / "big.bin", onServer(f, "big.bin")));
-    EXPECT_TRUE(contains(statusHistory(f, app::kOperationPart),
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kOperationPart),
                          "正在上传：big.bin    大小：4194304.016Kb"));
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：1  失败数：0");
 
     SystemFixture::choose(f.named().菜单项_刷新远程);
     ASSERT_EQ(f.remoteSizes(), Texts{"4194304.016"});
-    ASSERT_TRUE(selectRows(f.ui().远程文件框, {"big.bin"}));
+    ASSERT_TRUE(selectOnly(f.ui().远程文件框, {"big.bin"}));
     f.dialogs().queueFolder(filesystem::fromNativeName(back.string()));
-    SystemFixture::choose(f.named().菜单项_另存为);
-    f.waitForWorkers();
+    f.user().choose(f.named().菜单项_另存为);
 
     ASSERT_EQ(fs::file_size(back / "big.bin"), kSize);
     EXPECT_TRUE(sameBytes(onServer(f, "big.bin"), back / "big.bin"));
-    EXPECT_TRUE(
-        contains(statusHistory(f, app::kOperationPart), "正在下载：big.bin  大小：4194304.016KB"));
-    EXPECT_NEAR(f.state().progress.downloadExpectedBytes(), 4294967312.0, 1.0);
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kOperationPart),
+                         "正在下载：big.bin  大小：4194304.016KB"));
+    EXPECT_NEAR(f.process().progress.downloadExpectedBytes(), 4294967312.0, 1.0);
     EXPECT_EQ(f.status(app::kCountsPart), "下载个数：1   失败个数：0");
     EXPECT_EQ(f.ui().进度条1.position(), 0);
     EXPECT_EQ(f.ui().时钟1.period(), 0);

@@ -21,7 +21,7 @@ protected:
         f.ui().消息框.setText("");  // the start-up line; downloads never empty the log
     }
     void select(const Texts& rows) {
-        ASSERT_TRUE(selectRows(f.ui().远程文件框, rows)) << "rows missing in the remote pane";
+        ASSERT_TRUE(selectOnly(f.ui().远程文件框, rows)) << "rows missing in the remote pane";
     }
     // Puts a file on the server with content of its own, under the name the server sends:
     // UTF-8 for pyftpdlib, the GBK bytes themselves for vsftpd without UTF-8.
@@ -56,13 +56,15 @@ TEST_P(Download, SelectionGoesIntoTheLocalFolder) {
         expectArrived(name, local);
     }
     EXPECT_FALSE(fs::exists(mine("sub")));
-    EXPECT_EQ(sorted(logLines(f)), sorted({"a.txt    下载成功", "中文 名.txt    下载成功",
-                                           "it's \"q\".txt    下载成功", "zero.txt    下载成功"}));
+    EXPECT_EQ(sorted(f.user().logLines()),
+              sorted({"a.txt    下载成功", "中文 名.txt    下载成功", "it's \"q\".txt    下载成功",
+                      "zero.txt    下载成功"}));
     EXPECT_EQ(sorted(f.localNames()), sorted(files));
     EXPECT_EQ(f.status(app::kOperationPart), "下载完毕");
     EXPECT_EQ(f.status(app::kCountsPart), "下载个数：4   失败个数：1");
-    EXPECT_TRUE(contains(statusHistory(f, app::kCountsPart), "已下载：4个"));
-    EXPECT_TRUE(contains(statusHistory(f, app::kOperationPart), "正在下载：a.txt  大小：4.883KB"));
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kCountsPart), "已下载：4个"));
+    EXPECT_TRUE(
+        contains(f.user().statusHistory(app::kOperationPart), "正在下载：a.txt  大小：4.883KB"));
     EXPECT_EQ(f.ui().下载钮.caption(), "下载");
     // Each success stops the poll and empties the bar.
     EXPECT_EQ(f.ui().时钟1.period(), 0);
@@ -82,7 +84,7 @@ TEST_P(Download, ExistingLocalFileIsReplacedAndListedOnce) {
 
     expectArrived("a.txt", local);
     EXPECT_EQ(f.localNames(), Texts{"a.txt"});
-    EXPECT_EQ(logLines(f), Texts{"a.txt    下载成功"});
+    EXPECT_EQ(f.user().logLines(), Texts{"a.txt    下载成功"});
 }
 
 TEST_P(Download, SaveAsIntoAChosenFolderEvenOneEndingInASeparator) {
@@ -97,13 +99,12 @@ TEST_P(Download, SaveAsIntoAChosenFolderEvenOneEndingInASeparator) {
     // names a file in that folder.
     const std::string target = filesystem::fromNativeName(chosen.string()) + "/";
     f.dialogs().queueFolder(target);
-    SystemFixture::choose(f.named().菜单项_另存为);
-    f.waitForWorkers();
+    f.user().choose(f.named().菜单项_另存为);
 
     expectArrived("a.txt", chosen);
     expectArrived("b.txt", chosen);
     const auto& list = f.ui().远程文件框;
-    EXPECT_EQ(f.state().progress.downloadTargetPath(),
+    EXPECT_EQ(f.process().progress.downloadTargetPath(),
               target + "/" + list.cellText(list.selectedRows().back(), 0));
     EXPECT_EQ(f.dialogs().shown().back().caption, "选择文件保存目录");
     EXPECT_EQ(treeOf(local), Texts{});  // nothing in the current local folder
@@ -111,8 +112,7 @@ TEST_P(Download, SaveAsIntoAChosenFolderEvenOneEndingInASeparator) {
 
     f.dialogs().queueFolder(std::nullopt);  // cancelled: nothing happens
     f.ui().消息框.setText("");
-    SystemFixture::choose(f.named().菜单项_另存为);
-    f.waitForWorkers();
+    f.user().choose(f.named().菜单项_另存为);
     EXPECT_EQ(f.ui().消息框.text(), "");
     EXPECT_EQ(f.ui().下载钮.caption(), "下载");
 }
@@ -154,15 +154,14 @@ TEST_P(Download, DownloadAllTakesTheFilesAndCountsTheDirectoriesAsFailed) {
     open();
     f.ui().远程文件框.clearSelection();
 
-    SystemFixture::choose(f.named().菜单项_全部下载);
-    f.waitForWorkers();
+    f.user().choose(f.named().菜单项_全部下载);
 
     for (const char* name : {"one.txt", "two.bin", "three.dat"}) {
         expectArrived(name, local);
     }
-    EXPECT_EQ(logLines(f).size(), 3u);  // nothing logged for the directories
+    EXPECT_EQ(f.user().logLines().size(), 3u);  // nothing logged for the directories
     EXPECT_EQ(f.status(app::kCountsPart), "下载个数:3失败个数:2");
-    EXPECT_TRUE(contains(statusHistory(f, app::kCountsPart), "已下个数：3"));
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kCountsPart), "已下个数：3"));
     EXPECT_EQ(f.status(app::kOperationPart), "下载完毕");
     EXPECT_EQ(f.ui().下载钮.caption(), "下载");  // untouched
 }
@@ -177,7 +176,7 @@ TEST_P(Download, NameWithoutADotIsTakenForAFolder) {
     f.waitForWorkers();
     EXPECT_FALSE(fs::exists(mine("README")));
     // Not downloaded and not logged by the download; the summary names it once.
-    EXPECT_EQ(logLines(f), Texts{"README    下载失败"});
+    EXPECT_EQ(f.user().logLines(), Texts{"README    下载失败"});
     EXPECT_EQ(f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(f.status(app::kCountsPart), "下载个数：0   失败个数：1");
 }
@@ -197,8 +196,8 @@ TEST_P(Download, EveryEntryFailsAndTheLocalFilesOfThoseNamesStay) {
     // One line per entry in list order, and the summary's line naming the last one again.
     const Texts rows = f.remoteNames();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(logLines(f), (Texts{rows[0] + "    下载失败", rows[1] + "    下载失败",
-                                  rows[1] + "    下载失败"}));
+    EXPECT_EQ(f.user().logLines(), (Texts{rows[0] + "    下载失败", rows[1] + "    下载失败",
+                                          rows[1] + "    下载失败"}));
     EXPECT_EQ(f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(f.status(app::kCountsPart), "下载个数：0   失败个数：2");
     EXPECT_EQ(readFile(mine("b.txt")), "precious");
@@ -226,7 +225,7 @@ TEST_P(Download, DoubleClickDownloadsAFileAndOpensIt) {
     fs::remove(mine("doc.txt"));
     f.ui().远程文件框.userDoubleClick();
     f.waitForWorkers();
-    EXPECT_EQ(logLines(f),
+    EXPECT_EQ(f.user().logLines(),
               (Texts{"doc.txt    下载成功", "doc.txt    下载失败", "doc.txt   下载失败！"}));
     EXPECT_EQ(f.status(app::kOperationPart), "下载失败");
     EXPECT_EQ(f.openedPaths().size(), 1u);
@@ -237,7 +236,7 @@ TEST_P(Download, DoubleClickDownloadsAFileAndOpensIt) {
     f.ui().远程文件框.userDoubleClick();
     f.waitForWorkers();
     EXPECT_EQ(f.ui().FTP目录框.text(), f.remotePath("dir"));
-    EXPECT_EQ(logLines(f).size(), 3u);
+    EXPECT_EQ(f.user().logLines().size(), 3u);
 }
 
 TEST_P(Download, UnreadableFileOnTheServerIsRefused) {
@@ -251,7 +250,7 @@ TEST_P(Download, UnreadableFileOnTheServerIsRefused) {
     select({"locked.txt", "open.txt"});
     f.ui().下载钮.userClick();
     f.waitForWorkers();
-    EXPECT_EQ(logLines(f), (Texts{"locked.txt    下载失败", "open.txt    下载成功"}));
+    EXPECT_EQ(f.user().logLines(), (Texts{"locked.txt    下载失败", "open.txt    下载成功"}));
     EXPECT_FALSE(fs::exists(mine("locked.txt")));
     EXPECT_EQ(f.status(app::kCountsPart), "下载个数：1   失败个数：1");
     expectArrived("open.txt", local);

@@ -21,9 +21,9 @@ class QtTransfer : public QtProgram {
 protected:
     void startWithSettings() {
         app::SettingsFile settings(gb(program()));
-        settings.write(kConnectionString,
-                       ftp::formatConnectionString({"本机", "127.0.0.1", server->port(),
-                                                    server->user(), server->password()}));
+        settings.write(kConnectionString, ftp::formatConnectionString(
+                                              {"本机", "127.0.0.1", std::to_string(server->port()),
+                                               server->user(), server->password()}));
         settings.write(kLocalDirectories, gb(local()));
         start();
     }
@@ -44,7 +44,7 @@ TEST_F(QtTransfer, UploadTwoFilesAndAFolderThenDownloadTheFilesBack) {
     ui::MainWindow& mw = windows->mainWindow();
     ASSERT_TRUE(ui::qt::pumpUntil([&] { return mw.上传文件框.rowCount() == 3; }, 30));
 
-    ASSERT_TRUE(selectRows(mw.上传文件框, {"a.txt", "中文.bin", "相册"}));
+    ASSERT_TRUE(selectOnly(mw.上传文件框, {"a.txt", "中文.bin", "相册"}));
     windows->main.上传钮.widget()->click();  // connects first, then the run starts
     ASSERT_TRUE(ui::qt::pumpUntil([&] { return idle() && mw.上传钮.caption() == "上传"; }, 60));
 
@@ -61,7 +61,7 @@ TEST_F(QtTransfer, UploadTwoFilesAndAFolderThenDownloadTheFilesBack) {
               sorted({"a.txt", "中文.bin", "相册"}));
 
     mw.本地目录框.setText(gb(back));
-    ASSERT_TRUE(selectRows(mw.远程文件框, {"a.txt", "中文.bin"}));
+    ASSERT_TRUE(selectOnly(mw.远程文件框, {"a.txt", "中文.bin"}));
     dynamic_cast<ui::qt::MenuItem&>(mw.菜单项_下载).action()->trigger();  // "下载(&X)"
     ASSERT_TRUE(ui::qt::pumpUntil([&] { return idle() && mw.下载钮.caption() == "下载"; }, 60));
 

@@ -27,7 +27,7 @@ struct Scene {
     }
     void open() {
         f.openWindow();
-        showLocalFolder(f, local);
+        f.user().showLocalFolder(local);
         connectToServer(f);
         f.ui().消息框.setText("");
     }
@@ -35,7 +35,7 @@ struct Scene {
     std::string gb(const fs::path& path) { return filesystem::fromNativeName(path.string()); }
     int logged(const std::string& suffix) {
         int n = 0;
-        for (const std::string& line : logLines(f)) {
+        for (const std::string& line : f.user().logLines()) {
             n += line.size() >= suffix.size() &&
                  line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
         }
@@ -78,7 +78,7 @@ TEST(TransferStop, UploadStopsAfterTheEntryItIsBusyWith) {
             makeFile(s.mine(name), 2000);
         }
         s.open();
-        ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
+        ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
         const std::string first = s.f.ui().上传文件框.cellText(0, 0);
         s.f.ui().上传钮.userClick();
         ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
@@ -93,7 +93,7 @@ TEST(TransferStop, UploadStopsAfterTheEntryItIsBusyWith) {
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
             EXPECT_EQ(s.server->stored(name).empty(), name != first) << name;
         }
-        EXPECT_EQ(logLines(s.f), Texts{first + "”    上传成功"});
+        EXPECT_EQ(s.f.user().logLines(), Texts{first + "”    上传成功"});
         EXPECT_EQ(s.f.status(app::kOperationPart), "上传完毕!");
         EXPECT_EQ(s.f.status(app::kCountsPart), "上传数：1  失败数：0");
         EXPECT_EQ(s.f.ui().上传钮.caption(), "上传");
@@ -104,7 +104,7 @@ TEST(TransferStop, SelectionDownloadStopsAfterItsSecondEntry) {
     const Texts names = {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"};
     Scene s(holding("RETR", 2, remoteFiles(names, 3000)));
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, names));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     ASSERT_EQ(s.f.ui().下载钮.caption(), "停止");
@@ -133,11 +133,11 @@ TEST(TransferCrossing, DownloadStartedDuringAnUploadEndsTheUpload) {
         const fs::path chosen = s.f.localFolder() / "chosen";
         fs::create_directories(chosen);
         s.open();
-        ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"u1.txt", "u2.txt", "u3.txt"}));
+        ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"u1.txt", "u2.txt", "u3.txt"}));
         s.f.ui().上传钮.userClick();
         ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
-        ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"r1.txt", "r2.txt"}));
+        ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"r1.txt", "r2.txt"}));
         if (saveAs) {
             s.f.dialogs().queueFolder(s.gb(chosen));
             SystemFixture::choose(s.f.named().菜单项_另存为);
@@ -148,14 +148,15 @@ TEST(TransferCrossing, DownloadStartedDuringAnUploadEndsTheUpload) {
         s.f.waitForWorkers();
 
         EXPECT_EQ(s.logged("”    上传成功"), 1);
-        EXPECT_TRUE(contains(statusHistory(s.f, app::kCountsPart), "上传数：1  失败数：0"));
+        EXPECT_TRUE(contains(s.f.user().statusHistory(app::kCountsPart), "上传数：1  失败数：0"));
         EXPECT_EQ(s.f.ui().上传钮.caption(), "上传");
         const fs::path target = saveAs ? chosen : s.local;
         auto served = remoteFiles({"r1.txt", "r2.txt"}, 5000);
         for (const char* name : {"r1.txt", "r2.txt"}) {
             EXPECT_EQ(readFile(target / name), served[name]) << name;
         }
-        EXPECT_TRUE(contains(statusHistory(s.f, app::kCountsPart), "下载个数：2   失败个数：0"));
+        EXPECT_TRUE(
+            contains(s.f.user().statusHistory(app::kCountsPart), "下载个数：2   失败个数：0"));
         EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
     }
 }
@@ -168,11 +169,11 @@ TEST(TransferCrossing, UploadStartedDuringADownloadEndsTheDownload) {
     makeFile(s.mine("u1.txt"), 100);
     makeFile(s.mine("u2.txt"), 200);
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, names));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
-    ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"u1.txt", "u2.txt"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"u1.txt", "u2.txt"}));
     s.f.ui().上传钮.userClick();
     s.server->release();
     s.f.waitForWorkers();
@@ -180,11 +181,11 @@ TEST(TransferCrossing, UploadStartedDuringADownloadEndsTheDownload) {
     const std::string first = s.f.remoteNames()[0];
     EXPECT_EQ(readFile(s.mine(first)), remoteFiles(names, 4000)[first]);
     EXPECT_EQ(s.logged("    下载成功"), 1);
-    EXPECT_TRUE(contains(statusHistory(s.f, app::kCountsPart), "下载个数：1   失败个数：0"));
+    EXPECT_TRUE(contains(s.f.user().statusHistory(app::kCountsPart), "下载个数：1   失败个数：0"));
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
     EXPECT_EQ(s.server->stored("u1.txt"), readFile(s.mine("u1.txt")));
     EXPECT_EQ(s.server->stored("u2.txt"), readFile(s.mine("u2.txt")));
-    EXPECT_TRUE(contains(statusHistory(s.f, app::kCountsPart), "上传数：2  失败数：0"));
+    EXPECT_TRUE(contains(s.f.user().statusHistory(app::kCountsPart), "上传数：2  失败数：0"));
     EXPECT_EQ(s.f.ui().上传钮.caption(), "上传");
 }
 
@@ -194,7 +195,7 @@ TEST(TransferBrowsing, ListingCompletesWhileAnUploadIsUnderWay) {
     Scene s(holding("STOR", 1, remoteFiles({"listed.txt", "also.txt"}, 10)));
     makeFile(s.mine("up.bin"), 200000);
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"up.bin"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"up.bin"}));
     s.f.ui().上传钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.f.ui().远程文件框.clear();
@@ -218,7 +219,7 @@ TEST(TransferProgress, BarFollowsARunningDownloadAndIsResetAtItsEnd) {
     config.holdMidTransfer = true;
     Scene s(config);
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"big.bin"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"big.bin"}));
     s.f.ui().下载钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
@@ -234,8 +235,8 @@ TEST(TransferProgress, BarFollowsARunningDownloadAndIsResetAtItsEnd) {
     EXPECT_LE(bar.position(), 50);
     EXPECT_EQ(s.f.ui().时钟1.period(), 500);
     EXPECT_FALSE(fs::exists(s.mine("big.bin")));  // still under its temporary name
-    EXPECT_EQ(s.f.state().progress.downloadTargetPath(), s.gb(s.mine("big.bin")));
-    EXPECT_EQ(s.f.state().progress.downloadExpectedBytes(), 1 << 20);
+    EXPECT_EQ(s.f.process().progress.downloadTargetPath(), s.gb(s.mine("big.bin")));
+    EXPECT_EQ(s.f.process().progress.downloadExpectedBytes(), 1 << 20);
 
     s.server->release();
     s.f.waitForWorkers();
@@ -251,10 +252,10 @@ TEST(TransferFaults, RefusedStoreIsLoggedForEachFile) {
     makeFile(s.mine("a.txt"), 10);
     makeFile(s.mine("b.txt"), 10);
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"a.txt", "b.txt"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"a.txt", "b.txt"}));
     s.f.ui().上传钮.userClick();
     s.f.waitForWorkers();
-    EXPECT_EQ(sorted(logLines(s.f)), sorted({"a.txt    上传失败", "b.txt    上传失败"}));
+    EXPECT_EQ(sorted(s.f.user().logLines()), sorted({"a.txt    上传失败", "b.txt    上传失败"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "上传失败");
     EXPECT_EQ(s.f.status(app::kCountsPart), "");
     EXPECT_EQ(s.f.remoteNames(), Texts{});
@@ -267,7 +268,7 @@ TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndNoTemporaryFil
     Scene s(config);
     writeFile(s.mine("data.bin"), "precious");
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"data.bin", "more.bin"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin", "more.bin"}));
     s.f.ui().下载钮.userClick();
     s.f.waitForWorkers();
 
@@ -288,16 +289,15 @@ TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
     Scene s(config);
     writeFile(s.mine("data.bin"), "precious");
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, {"data.bin"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
     s.f.ui().下载钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
 
-    SystemFixture::choose(s.f.named().菜单项_断开);
-    s.f.waitForWorkers();  // ends without the hold being released
+    s.f.user().choose(s.f.named().菜单项_断开);  // ends without the hold being released
 
     EXPECT_EQ(readFile(s.mine("data.bin")), "precious");
     EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
-    EXPECT_EQ(logLines(s.f), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
+    EXPECT_EQ(s.f.user().logLines(), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
 }
 
@@ -309,13 +309,13 @@ TEST(TransferFaults, ServerGoneMidUpload) {
         makeFile(s.mine(name), 3000);
     }
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
+    ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
     s.f.ui().上传钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.server->stopServing();
     s.f.waitForWorkers();
 
-    EXPECT_EQ(sorted(logLines(s.f)),
+    EXPECT_EQ(sorted(s.f.user().logLines()),
               sorted({"a.txt    上传失败", "b.txt    上传失败", "c.txt    上传失败"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "上传失败");
     EXPECT_EQ(s.f.ui().上传钮.caption(), "上传");
@@ -327,7 +327,7 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     config.holdMidTransfer = true;
     Scene s(config);
     s.open();
-    ASSERT_TRUE(selectRows(s.f.ui().远程文件框, names));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.server->stopServing();
@@ -355,10 +355,9 @@ TEST(TransferFaults, ServerNamesAreNeverTrustedAsPaths) {
         s.f.ui().远程文件框.addRow(name, 0);
     }
 
-    SystemFixture::choose(s.f.named().菜单项_全部下载);
-    s.f.waitForWorkers();
+    s.f.user().choose(s.f.named().菜单项_全部下载);
 
-    EXPECT_EQ(sorted(logLines(s.f)),
+    EXPECT_EQ(sorted(s.f.user().logLines()),
               sorted({"ok.txt    下载成功", "evil.txt    下载成功", "x/../../evil.txt    下载失败",
                       "dir\\evil.txt    下载失败", "..    下载失败", ".    下载失败"}));
     // Nothing above the target folder, nothing under a name with a backslash.

@@ -1,7 +1,6 @@
 #pragma once
-// What the transfer tests share: the system fixture driven as a user would (folders shown,
-// rows picked, buttons pressed), the scripted server as the fixture's server, and checks of
-// what arrived on the disk.
+// What the transfer tests share: the system fixture against a real server (the parameter) or
+// the scripted one, and where a file lands on the server's disk.
 
 #include <filesystem>
 #include <memory>
@@ -18,8 +17,6 @@ namespace lumaro::test {
 
 namespace fs = std::filesystem;
 
-// Shows `folder` in the local pane (its text in 本地目录框, then Enter).
-void showLocalFolder(SystemFixture& f, const fs::path& folder);
 // Connects through "连接(&L)", the remote pane showing the writable area.
 void connectToServer(SystemFixture& f);
 
@@ -35,7 +32,7 @@ protected:
     // Opens the window on `local`, connected, showing the writable area.
     void open() {
         f.openWindow();
-        showLocalFolder(f, local);
+        f.user().showLocalFolder(local);
         connectToServer(f);
         ASSERT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
     }
@@ -43,29 +40,9 @@ protected:
     SystemFixture f;
     fs::path local = f.localFolder() / "here";
 };
-// Makes exactly the rows with these captions the selection; false when one is missing.
-bool selectRows(ui::ListView& list, const std::vector<std::string>& captions);
-// The lines of the message log, without their CR LF.
-std::vector<std::string> logLines(SystemFixture& f);
-// Every text written to a status part, oldest first.
-std::vector<std::string> statusHistory(SystemFixture& f, int part);
-bool contains(const std::vector<std::string>& texts, const std::string& text);
-
-// The files below `folder` as "/"-separated GB18030 paths relative to it (folders end with
-// "/" and are listed too), sorted.
-std::vector<std::string> treeOf(const fs::path& folder);
-// True when both files exist and hold the same bytes (read in pieces, so 4 GiB is fine).
-bool sameBytes(const fs::path& a, const fs::path& b);
-// Names of download temporary files anywhere below `folder`.
-std::vector<std::string> temporaryFilesBelow(const fs::path& folder);
-
 // The disk path of a file below the server's writable area, whether the server stored its
 // name in UTF-8 or in the GBK bytes it was sent in.
 fs::path onServer(SystemFixture& f, const std::string& relative);
-
-// Gives `path` and everything below it to the owner of the server's writable area, so that a
-// server working as another user (vsftpd started by root works as "ftp") may replace it.
-void handToServer(SystemFixture& f, const fs::path& path);
 
 // A scripted server (it serves several connections at once), stored as the fixture's server.
 std::unique_ptr<ScriptedFtpServer> startScriptedServer(SystemFixture& f,

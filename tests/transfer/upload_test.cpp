@@ -16,7 +16,7 @@ class Upload : public ServerTransferTest {
 protected:
     // Selects the rows and presses 上传钮; waits for the run.
     void upload(const Texts& rows) {
-        ASSERT_TRUE(selectRows(f.ui().上传文件框, rows)) << "rows missing in the local pane";
+        ASSERT_TRUE(selectOnly(f.ui().上传文件框, rows)) << "rows missing in the local pane";
         f.ui().上传钮.userClick();
         f.waitForWorkers();
     }
@@ -52,17 +52,17 @@ TEST_P(Upload, FolderGoesWithItsFilesAndOnlyTheDirectoriesThatHoldFiles) {
     expectedRows.push_back("photos");
     EXPECT_EQ(f.remoteNames(), expectedRows);
     EXPECT_EQ(f.ui().远程文件框.iconIndex(f.ui().远程文件框.rowCount() - 1), 0);
-    const Texts lines = logLines(f);
+    const Texts lines = f.user().logLines();
     EXPECT_EQ(sorted(lines),
               sorted({".hidden.txt”    上传成功", "a.jpg”    上传成功", "b.jpg”    上传成功"}));
     EXPECT_EQ(lines.back(), "b.jpg”    上传成功");  // the folder's own files first
     EXPECT_EQ(f.status(app::kOperationPart), "上传完毕!");
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：3  失败数：0");
     EXPECT_EQ(f.ui().上传钮.caption(), "上传");
-    EXPECT_TRUE(contains(statusHistory(f, app::kOperationPart), "文件上传中......"));
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kOperationPart), "文件上传中......"));
     EXPECT_TRUE(
-        contains(statusHistory(f, app::kOperationPart), "正在上传：b.jpg    大小：68.359Kb"));
-    EXPECT_TRUE(contains(statusHistory(f, app::kCountsPart), "已上传文件：2个"));
+        contains(f.user().statusHistory(app::kOperationPart), "正在上传：b.jpg    大小：68.359Kb"));
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kCountsPart), "已上传文件：2个"));
 }
 
 TEST_P(Upload, FilesAndAnExistingFolderReplaceWhatTheServerHas) {
@@ -74,8 +74,8 @@ TEST_P(Upload, FilesAndAnExistingFolderReplaceWhatTheServerHas) {
     makeFile(mine("photos/sub/c.jpg"), 6);
     makeFile(mine("x.txt"), 1536);
     makeFile(mine("新 文件.txt"), 2048);
-    handToServer(f, served("photos"));
-    handToServer(f, served("x.txt"));
+    f.handToServer(served("photos"));
+    f.handToServer(served("x.txt"));
     open();
     const Texts before = f.remoteNames();  // photos and x.txt
 
@@ -90,8 +90,8 @@ TEST_P(Upload, FilesAndAnExistingFolderReplaceWhatTheServerHas) {
     expectedRows.push_back("新 文件.txt");
     EXPECT_EQ(f.remoteNames(), expectedRows);
     EXPECT_EQ(f.ui().远程文件框.iconIndex(f.ui().远程文件框.rowCount() - 1),
-              f.state().icons.iconIndexFor("新 文件.txt", true));
-    EXPECT_EQ(logLines(f).size(), 4u);  // no line for the existing folder
+              f.process().icons.iconIndexFor("新 文件.txt", true));
+    EXPECT_EQ(f.user().logLines().size(), 4u);  // no line for the existing folder
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：4  失败数：0");
 }
 
@@ -118,7 +118,7 @@ TEST_P(Upload, FolderNamesThatMeanSomethingInPatternsKeepTheirLayout) {
 
 TEST_P(Upload, BoxWithOrWithoutItsTrailingSlashGivesTheSamePaths) {
     fs::create_directories(served("box"));
-    handToServer(f, served("box"));
+    f.handToServer(served("box"));
     for (const char* name : {"one", "two"}) {
         fs::create_directories(mine(std::string(name) + "/in"));
         makeFile(mine(std::string(name) + "/in/f.txt"), 10);
@@ -145,7 +145,7 @@ TEST_P(Upload, ReadmeWithoutAnyDotBecomesAnEmptyRemoteFolder) {
     EXPECT_EQ(f.ui().远程文件框.iconIndex(f.ui().远程文件框.rowCount() - 1), 0);
     EXPECT_EQ(f.status(app::kOperationPart), "上传失败");
     EXPECT_EQ(f.status(app::kCountsPart), "");
-    EXPECT_EQ(logLines(f), Texts{});
+    EXPECT_EQ(f.user().logLines(), Texts{});
 }
 
 TEST_P(Upload, VanishedUnreadableAndEmptyFiles) {
@@ -161,17 +161,18 @@ TEST_P(Upload, VanishedUnreadableAndEmptyFiles) {
     open();
     fs::remove(mine("gone.txt"));  // after the listing
     ASSERT_TRUE(
-        selectRows(f.ui().上传文件框, {"gone.txt", "secret.txt", "zero.txt", "ok.txt", "box"}));
+        selectOnly(f.ui().上传文件框, {"gone.txt", "secret.txt", "zero.txt", "ok.txt", "box"}));
     {
         UnprivilegedFiles asUser;  // the run's worker reads files as an ordinary user
         f.ui().上传钮.userClick();
     }
     f.waitForWorkers();
 
+    EXPECT_TRUE(contains(f.user().statusHistory(app::kOperationPart),
+                         "正在上传：gone.txt    大小：-0.001Kb"));
     EXPECT_TRUE(
-        contains(statusHistory(f, app::kOperationPart), "正在上传：gone.txt    大小：-0.001Kb"));
-    EXPECT_TRUE(contains(statusHistory(f, app::kOperationPart), "正在上传：zero.txt    大小：0Kb"));
-    EXPECT_EQ(sorted(logLines(f)),
+        contains(f.user().statusHistory(app::kOperationPart), "正在上传：zero.txt    大小：0Kb"));
+    EXPECT_EQ(sorted(f.user().logLines()),
               sorted({"gone.txt    上传失败", "secret.txt    上传失败", "zero.txt”    上传成功",
                       "ok.txt”    上传成功", "locked.txt    上传失败", "free.txt”    上传成功"}));
     EXPECT_TRUE(fs::exists(served("zero.txt")));
@@ -191,13 +192,13 @@ TEST_P(Upload, RemoteDirectoryThatCanNeitherBeEnteredNorCreated) {
     fs::create_directories(mine("albums/2019"));
     makeFile(mine("albums/top.jpg"), 6);
     makeFile(mine("albums/2019/b.jpg"), 7);
-    handToServer(f, served("albums"));
+    f.handToServer(served("albums"));
     open();
     const Texts before = f.remoteNames();
 
     upload({"albums", "photos"});
 
-    const Texts lines = logLines(f);
+    const Texts lines = f.user().logLines();
     EXPECT_TRUE(contains(lines, "创建目录“" + remote("photos") + "”失败"));
     EXPECT_TRUE(contains(lines, "创建目录“" + remote("albums/2019") + "”失败"));
     EXPECT_TRUE(contains(lines, "a.jpg    上传失败"));
@@ -264,7 +265,7 @@ TEST_P(Upload, NamesWithControlBytes) {
         expectArrived(name, name);
     }
     EXPECT_FALSE(fs::exists(served("line")));
-    EXPECT_TRUE(contains(logLines(f), "line\nDELE x.txt    上传失败"));
+    EXPECT_TRUE(contains(f.user().logLines(), "line\nDELE x.txt    上传失败"));
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：2  失败数：1");
 }
 
@@ -275,7 +276,7 @@ TEST_P(Upload, EmptyListAndNoSelection) {
     EXPECT_EQ(f.ui().上传钮.caption(), "上传");
 
     makeFile(mine("a.txt"), 1);
-    showLocalFolder(f, local);
+    f.user().showLocalFolder(local);
     f.ui().消息框.setText("old line\r\n");
     upload({});  // items, but none selected
     EXPECT_EQ(f.status(app::kOperationPart), "上传失败");
@@ -289,16 +290,16 @@ TEST_P(Upload, MenuAndToolbarStartTheSameCommandAndConnectFirst) {
     makeFile(mine("t.txt"), 20);
     f.writeSetting(app::settings_keys::kServerDirectory, f.remoteRoot());
     f.openWindow();
-    showLocalFolder(f, local);
+    f.user().showLocalFolder(local);
 
-    ASSERT_TRUE(selectRows(f.ui().上传文件框, {"m.txt"}));
+    ASSERT_TRUE(selectOnly(f.ui().上传文件框, {"m.txt"}));
     SystemFixture::choose(f.named().菜单项_上传);  // connects on demand first
     f.waitForWorkers();
     EXPECT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
-    EXPECT_TRUE(f.state().connection.isConnected());
+    EXPECT_TRUE(f.process().connection.isConnected());
     expectArrived("m.txt", "m.txt");
 
-    ASSERT_TRUE(selectRows(f.ui().上传文件框, {"t.txt"}));
+    ASSERT_TRUE(selectOnly(f.ui().上传文件框, {"t.txt"}));
     f.ui().工具条1.userClick(3);
     f.waitForWorkers();
     expectArrived("t.txt", "t.txt");
@@ -309,12 +310,12 @@ TEST_P(Upload, FailedConnectShowsItsMessage) {
     makeFile(mine("a.txt"), 1);
     f.writeSetting(app::settings_keys::kConnectionString, "x|127.0.0.1|1|u|p");  // nobody there
     f.openWindow();
-    showLocalFolder(f, local);
-    ASSERT_TRUE(selectRows(f.ui().上传文件框, {"a.txt"}));
+    f.user().showLocalFolder(local);
+    ASSERT_TRUE(selectOnly(f.ui().上传文件框, {"a.txt"}));
     f.ui().上传钮.userClick();
     f.waitForWorkers();
     EXPECT_EQ(f.dialogs().messageTexts(), Texts{"连接服务器失败!"});
-    EXPECT_FALSE(f.state().connection.isConnected());
+    EXPECT_FALSE(f.process().connection.isConnected());
     EXPECT_EQ(f.ui().上传钮.caption(), "上传");
 }
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/frame/main_window_wiring.h"
 #include "platform/filesystem/native_path.h"
 #include "ui/qt/qt_fixture.h"
 #include "ui/qt/text_bridge.h"
@@ -128,24 +127,17 @@ void QtProgram::TearDown() {
     }
     waitForWorkers();
     workers.waitAll();
-    state.reset();
+    process.reset();
     windows.reset();
     user.reset();
     ui::qt::pump();
 }
 
 void QtProgram::start() {
-    frame::ProcessOptions options;
-    options.settingsDirectory = gb(program());
-    options.temporaryDirectory = gb(root.path() / "work");
-    options.openWithShell = [](const std::string&) {};
     windows = std::make_unique<ui::qt::WindowSystem>();
-    state = std::make_unique<frame::ProcessState>(*windows, workers, std::move(options));
-    frame::wireMainWindow(*state);
-    mw().window.open();
-    mw().上传文件框.copyImagesFrom(mw().远程文件框);
-    mw().拖放对象1.registerArea(mw().上传文件框);
-    mw().window.created.fire();
+    process = std::make_unique<frame::Process>(
+        *windows, workers, frame::folderOptions(gb(program()), gb(root.path() / "work")));
+    process->open();
     ui::qt::pump();
 }
 
@@ -169,24 +161,6 @@ void QtProgram::choose(ui::MenuItem& item) {
 
 std::string QtProgram::gb(const std::filesystem::path& p) {
     return filesystem::fromNativeName(p.string());
-}
-
-std::vector<std::string> QtProgram::column(ui::ListView& list, int column) {
-    std::vector<std::string> texts;
-    const int rows = list.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        texts.push_back(list.cellText(r, column));
-    }
-    return texts;
-}
-
-void QtProgram::selectOnly(ui::ListView& list, const std::vector<std::string>& names) {
-    list.clearSelection();
-    for (int r = 0; r < list.rowCount(); ++r) {
-        if (std::find(names.begin(), names.end(), list.cellText(r, 0)) != names.end()) {
-            list.setSelected(r, true);
-        }
-    }
 }
 
 QTreeView* QtProgram::viewOf(ui::ListView& list) {

@@ -1,5 +1,5 @@
 #pragma once
-// The whole program in the real (offscreen) Qt window: the state wired as main.cpp wires it,
+// The whole program in the real (offscreen) Qt window, built as main.cpp builds it,
 // temporary folders beside the "executable", a real pyftpdlib server on loopback, and a user at
 // the modal boxes who records each box and answers it from a script.
 #include <gtest/gtest.h>
@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/process_state.h"
+#include "frame/process.h"
 #include "platform/threads/workers.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
+#include "support/user.h"
 #include "ui/qt/window_system.h"
 
 class QTreeView;
@@ -65,8 +66,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the state, wires it, opens the main window and raises created, as the program's
-    // frame does.
+    // Builds the process as the program does, in this test's folders, and opens it.
     void start();
     // Waits (turning the event loop) until `done` holds; false after a generous bound.
     bool waitUntil(const std::function<bool()>& done, int maxSeconds = 60);
@@ -84,11 +84,8 @@ protected:
     // A folder as a system text (GB18030).
     static std::string gb(const std::filesystem::path& p);
 
-    std::vector<std::string> column(ui::ListView& list, int column);
-    std::vector<std::string> remoteNames() { return column(mw().远程文件框, 0); }
-    std::vector<std::string> localNames() { return column(mw().上传文件框, 0); }
-    // Selects exactly the rows whose column-0 text is one of `names`.
-    static void selectOnly(ui::ListView& list, const std::vector<std::string>& names);
+    std::vector<std::string> remoteNames() { return columnTexts(mw().远程文件框, 0); }
+    std::vector<std::string> localNames() { return columnTexts(mw().上传文件框, 0); }
     // Clicks the rows whose column-0 texts are `names`, the first alone and the others with
     // Ctrl held, as the user selects several rows.
     void clickRows(ui::ListView& list, const std::vector<std::string>& names);
@@ -103,7 +100,7 @@ protected:
     std::unique_ptr<FtpServerProcess> server;
     platform::TrackedWorkers workers;
     std::unique_ptr<ui::qt::WindowSystem> windows;
-    std::unique_ptr<frame::ProcessState> state;
+    std::unique_ptr<frame::Process> process;
     std::unique_ptr<UserAtTheBoxes> user;
 };
 

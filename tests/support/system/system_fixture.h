@@ -5,8 +5,8 @@
 //   SystemFixture f;
 //   ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib));
 //   f.storeConnectionString();
-//   f.openWindow();                 // builds and wires the state, raises created
-//   f.ui().菜单项_连接 ... userChoose(); f.waitForWorkers();
+//   f.openWindow();                 // builds the process, opens its window
+//   f.user().choose(f.named().菜单项_连接);  // waits for the workers it started
 //
 // Every worker is awaited before the state is torn down, so nothing outlives what it uses.
 
@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/process_state.h"
+#include "frame/process.h"
 #include "platform/threads/workers.h"
+#include "support/files.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
+#include "support/user.h"
 #include "ui/headless/window_system.h"
 
 namespace lumaro::test {
@@ -45,20 +47,21 @@ public:
     void writeSetting(std::string_view key, std::string_view value);
     std::string readSetting(std::string_view key) const;
 
-    // Builds the state (the program's parts, short FTP timeouts), wires it, opens the main
-    // window and raises created, as the program's frame does.
+    // Builds the process (the program's parts, short FTP timeouts) and opens it.
     void openWindow();
     // Closes the main window (shutdown runs) and waits for every worker.
     void closeWindow();
     void waitForWorkers() { m_workers.waitAll(); }
     platform::TrackedWorkers& trackedWorkers() { return m_workers; }
 
-    frame::ProcessState& state() { return *m_state; }
+    frame::Process& process() { return *m_process; }
+    // The user at the window: picks, chooses, presses, types, and reads the log.
+    User& user() { return m_user; }
     ui::headless::MainWindowControls& ui() { return windows.main; }
     ui::headless::ScriptedDialogs& dialogs() { return windows.dialogsScript; }
     // The main window by its catalogue names (menu items included).
     ui::MainWindow& named() { return windows.mainWindow(); }
-    // Plays the user choosing a menu item.
+    // Plays the user choosing a menu item (does not wait for workers).
     static void choose(ui::MenuItem& item);
 
     // Where wangluo.ini lives (the "executable's" directory), a local work folder, the folder
@@ -70,6 +73,10 @@ public:
     // A remote path below the writable area: remotePath("a/b") = "/pub/a/b" or "/a/b".
     std::string remotePath(const std::string& relative) const;
     const FtpServerProcess& serverProcess() const { return *m_server; }
+    // Gives `path` and everything below it to the owner of the server's writable area, as if
+    // the server had made it (vsftpd started by root works as user "ftp" and could not change
+    // a tree of root's).
+    void handToServer(const std::filesystem::path& path);
 
     // The column-0 texts of a pane, top to bottom, and the column-1 texts.
     std::vector<std::string> remoteNames();
@@ -94,24 +101,13 @@ private:
     TempDir m_root;
     std::filesystem::path m_program, m_local, m_work, m_served;
     std::unique_ptr<FtpServerProcess> m_server;
-    std::unique_ptr<frame::ProcessState> m_state;
+    std::unique_ptr<frame::Process> m_process;
     mutable std::mutex m_openedMutex;
     std::vector<std::string> m_opened;
     mutable std::mutex m_startedMutex;
     std::vector<StartedProgram> m_started;
-    platform::TrackedWorkers m_workers;  // destroyed (awaited) before the state
+    platform::TrackedWorkers m_workers;  // destroyed (awaited) before the process
+    User m_user{windows, [this] { m_workers.waitAll(); }};
 };
-
-// The names in a folder on the disk, as GB18030 texts, leaving out names that start with ".",
-// sorted byte-wise: what a pane must show of it, in some order.
-std::vector<std::string> namesOnDisk(const std::filesystem::path& folder);
-std::vector<std::string> sorted(std::vector<std::string> names);
-
-// The native (UTF-8) file-system name of a system text: test sources spell names as GB18030
-// literals, the disk holds them in UTF-8.
-std::filesystem::path native(std::string_view gbText);
-
-// Creates a file of `size` bytes of a fixed pattern (a sparse file when `sparse`).
-void makeFile(const std::filesystem::path& path, std::uint64_t size, bool sparse = false);
 
 }  // namespace lumaro::test

@@ -1,7 +1,7 @@
-// ui_exit_probe: the process frame with workers that never stop. Runs the main window the way
-// the program does, with two detached workers hammering its controls (one of them waiting on a
-// dialog), closes the window from the event loop after a few turns, and ends the process the
-// way main() does. The exit test expects it to end on its own with status 0.
+// ui_exit_probe: the event loop of the program with workers that never stop. Runs the main
+// window through the loop the program runs, with two detached workers hammering its controls (one
+// of them waiting on a dialog), closes the window from the event loop after a few turns, and ends
+// the process the way main() does. The exit test expects it to end on its own with status 0.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     mw.window.aboutToBeDestroyed.subscribe(
         [&closing, &mw] { closing = mw.上传钮.caption() == "下载" ? 1 : 2; });
 
-    lumaro::ui::qt::runMainWindow(*windows);
+    mw.window.open();
+    mw.window.created.fire();
+    lumaro::ui::qt::runUntilClosed(*windows);
 
     std::printf("closed: %d\n", closing);
     std::fflush(nullptr);

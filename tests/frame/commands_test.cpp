@@ -2,8 +2,8 @@
 // window: toolbar, help menu, pop-up menus, and the layout on every size change.
 #include <gtest/gtest.h>
 
-#include "app/help_boxes.h"
-#include "app/main_window_layout.h"
+#include "frame/help_boxes.h"
+#include "frame/main_window_layout.h"
 #include "platform/text/encoding.h"
 #include "support/system/system_fixture.h"
 #include "ui/main_window_design.h"
@@ -73,8 +73,8 @@ TEST(Commands, TheFirstLookAndEverySizeChangeFollowTheLayout) {
 
     // A client area of 1 x 1: the window keeps its minimum, and every control a size.
     f.ui().window.userResizeClient(1, 1);
-    EXPECT_EQ(f.named().window.clientWidth(), app::kMinimumClientWidth);
-    EXPECT_EQ(f.named().window.clientHeight(), app::kMinimumClientHeight);
+    EXPECT_EQ(f.named().window.clientWidth(), frame::kMinimumClientWidth);
+    EXPECT_EQ(f.named().window.clientHeight(), frame::kMinimumClientHeight);
     for (const Rect& r : movedPlaces(f.named())) {
         EXPECT_GE(r.width, 1);
         EXPECT_GE(r.height, 1);
@@ -96,7 +96,7 @@ TEST(Commands, HelpMenuShowsItsTwoBoxes) {
     EXPECT_EQ(shown[0].text, "上传文件，可直接点上传按钮。");
     EXPECT_EQ(shown[0].icon, ui::MessageIcon::None);
     EXPECT_EQ(shown[1].caption, "关于");
-    EXPECT_EQ(shown[1].text, app::aboutText());
+    EXPECT_EQ(shown[1].text, frame::aboutText());
     EXPECT_EQ(shown[1].icon, ui::MessageIcon::None);
     EXPECT_EQ(f.trackedWorkers().startedCount(), 0);
 }

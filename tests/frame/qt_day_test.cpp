@@ -11,12 +11,12 @@
 #include <QTest>
 #include <fstream>
 
-#include "support/qt/qt_program.h"
 #include "app/settings_file.h"
-#include "app/startup_shutdown.h"
+#include "frame/startup_shutdown.h"
 #include "ftp/connection_string.h"
 #include "profiles/profile_fields.h"
 #include "profiles/profile_store.h"
+#include "support/qt/qt_program.h"
 #include "support/system/system_fixture.h"
 #include "ui/qt/qt_fixture.h"
 
@@ -49,8 +49,8 @@ protected:
 
     app::SettingsFile settings() const { return app::SettingsFile(gb(program())); }
     std::string connectionString(const std::string& name) const {
-        return ftp::formatConnectionString(
-            {name, "127.0.0.1", server->port(), server->user(), server->password()});
+        return ftp::formatConnectionString({name, "127.0.0.1", std::to_string(server->port()),
+                                            server->user(), server->password()});
     }
     std::string status(int part) { return mw().状态条1.partText(part); }
     bool connectedTo(const std::string& name) {
@@ -66,31 +66,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
         QTest::keyClick(frame, k, modifiers);
     }
-    // The lines of the message log, without their CR LF.
-    std::vector<std::string> logLines() {
-        std::vector<std::string> lines;
-        const std::string text = mw().消息框.text();
-        std::size_t from = 0;
-        for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos;
-             from = end + 2) {
-            lines.push_back(text.substr(from, end - from));
-        }
-        return lines;
-    }
-    static bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
-        std::ifstream fa(a, std::ios::binary);
-        std::ifstream fb(b, std::ios::binary);
-        const std::string da((std::istreambuf_iterator<char>(fa)), {});
-        const std::string db((std::istreambuf_iterator<char>(fb)), {});
-        return fa.good() == fb.good() && !da.empty() && da == db;
-    }
+    std::vector<std::string> logLines() { return linesOf(mw().消息框); }
 };
 
 TEST_F(Day, FromStartToClose) {
     start();
     ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(sorted(localNames()), sorted({"相册", "甲.txt", "乙.doc"}));
-    EXPECT_EQ(mw().消息框.text(), std::string(app::kStartupLine) + "\r\n");
+    EXPECT_EQ(mw().消息框.text(), std::string(frame::kStartupLine) + "\r\n");
     EXPECT_EQ(status(0), "");  // auto-connect is off
     QMainWindow* frame = windows->mainFrame();
 
@@ -100,7 +83,7 @@ TEST_F(Day, FromStartToClose) {
     ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(mw().FTP目录框.text(), "/");
     EXPECT_EQ(remoteNames(), (std::vector<std::string>{"资料", "欢迎.txt"}));
-    EXPECT_EQ(column(mw().远程文件框, 1), (std::vector<std::string>{"", "1.5"}));
+    EXPECT_EQ(columnTexts(mw().远程文件框, 1), (std::vector<std::string>{"", "1.5"}));
     EXPECT_EQ(status(1), "文件数:2");
 
     // Into 资料 with a double-click, and back.

@@ -2,11 +2,11 @@
 // included), and the handler that moves only what the layout owns.
 #include <gtest/gtest.h>
 
-#include "app/main_window_layout.h"
+#include "frame/main_window_layout.h"
 #include "ui/headless/window_system.h"
 #include "ui/main_window_design.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 namespace {
 
 struct LayoutCase {
@@ -123,4 +123,4 @@ TEST(MainWindowLayout, SetUpGivesTheWindowItsMinimumAndLaysItOut) {
 }
 
 }  // namespace
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

@@ -5,7 +5,7 @@
 
 #include "ui/dialogs.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 
 inline constexpr const char* kHelpCaption = "使用说明";
 inline constexpr const char* kHelpText = "上传文件，可直接点上传按钮。";
@@ -21,4 +21,4 @@ void showHelpBox(ui::Dialogs& dialogs);
 // A message box with the About text, a single OK button and no icon.
 void showAboutBox(ui::Dialogs& dialogs);
 
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

@@ -1,6 +1,6 @@
-#include "app/help_boxes.h"
+#include "frame/help_boxes.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 
 std::string programVersion() {
     return LUMARO_VERSION;
@@ -21,4 +21,4 @@ void showAboutBox(ui::Dialogs& dialogs) {
     dialogs.messageBox(kAboutCaption, aboutText(), ui::MessageIcon::None);
 }
 
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

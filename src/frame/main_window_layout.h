@@ -6,7 +6,7 @@
 
 #include "ui/main_window.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 
 // The new values of the properties the layout changes, for one client size.
 struct MainWindowLayout {
@@ -47,4 +47,4 @@ void layoutMainWindow(ui::MainWindow& w, int width, int height);
 // thread (the window's created event).
 void setUpMainWindowLayout(ui::MainWindow& w);
 
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

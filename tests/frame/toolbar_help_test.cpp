@@ -1,11 +1,11 @@
 // The toolbar's buttons as their menu items, and the two boxes of the help menu.
 #include <gtest/gtest.h>
 
-#include "app/help_boxes.h"
-#include "app/toolbar_commands.h"
+#include "frame/help_boxes.h"
+#include "frame/toolbar_commands.h"
 #include "ui/headless/window_system.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 namespace {
 
 TEST(ToolbarCommands, EachButtonChoosesItsMenuItemAndNothingElse) {
@@ -81,4 +81,4 @@ TEST(HelpBoxes, TheVersionIsThreeNumbers) {
 }
 
 }  // namespace
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

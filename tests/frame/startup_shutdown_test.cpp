@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
-#include "app/startup_shutdown.h"
+#include "frame/startup_shutdown.h"
 #include "platform/filesystem/native_path.h"
 #include "support/system/system_fixture.h"
 
@@ -35,7 +35,7 @@ TEST(StartupShutdown, FirstStartWithoutSettingsFileShowsNothingAndShutdownCreate
     EXPECT_EQ(f.ui().FTP目录框.text(), "");
     EXPECT_EQ(f.trackedWorkers().startedCount(), 0);  // nothing connects
     EXPECT_EQ(f.status(0), "");
-    EXPECT_EQ(f.ui().消息框.text(), std::string(app::kStartupLine) + "\r\n");
+    EXPECT_EQ(f.ui().消息框.text(), std::string(frame::kStartupLine) + "\r\n");
     ASSERT_TRUE(f.windows.flatLookFrame().has_value());
     EXPECT_EQ(*f.windows.flatLookFrame(), (ui::Color{198, 197, 215}));
     EXPECT_FALSE(std::filesystem::exists(ini));
@@ -77,7 +77,7 @@ TEST(StartupShutdown, OnlyTheExactTextConnectsAtStart) {
         f.waitForWorkers();
         EXPECT_EQ(f.named().菜单项_启动窗口自动连接.isChecked(), c.connects) << c.value;
         EXPECT_EQ(f.status(0), c.connects ? "连接服务器成功" : "") << c.value;
-        EXPECT_EQ(f.state().connection.isConnected(), c.connects) << c.value;
+        EXPECT_EQ(f.process().connection.isConnected(), c.connects) << c.value;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(StartupShutdown, GarbageSettingsGiveAnEmptyPaneAndNoCrash) {
     f.waitForWorkers();
     EXPECT_EQ(f.ui().上传文件框.rowCount(), 0);
     EXPECT_EQ(f.ui().本地目录框.itemCount(), 2);
-    EXPECT_FALSE(f.state().connection.isConnected());
+    EXPECT_FALSE(f.process().connection.isConnected());
 }
 
 }  // namespace

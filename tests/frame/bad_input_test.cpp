@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "app/help_boxes.h"
 #include "app/settings_file.h"
+#include "frame/help_boxes.h"
 #include "ftp/connection_string.h"
 #include "platform/filesystem/native_path.h"
 #include "platform/text/encoding.h"
@@ -57,8 +57,8 @@ const std::set<std::string>& knownBoxes() {
         "M:修改成功",
         "M:修改失败",
         "M:请选择欲删除的文件!",
-        std::string("M:") + app::kHelpText,
-        "M:" + app::aboutText(),
+        std::string("M:") + frame::kHelpText,
+        "M:" + frame::aboutText(),
         "C:确定删除选中文件吗？",
         "C:确定删除所有文件吗？",
         "I:请输入目录名",
@@ -147,8 +147,8 @@ TEST(BadInput, NothingSelectedAndNoConnection) {
         {},
         noServer,
         // 帮助(&H)
-        {std::string("M:") + app::kHelpText},
-        {"M:" + app::aboutText()},
+        {std::string("M:") + frame::kHelpText},
+        {"M:" + frame::aboutText()},
         // toolbar 0, 1, 3, 4
         {"M:请设定要连接的FTP服务器"},
         {},
@@ -175,7 +175,7 @@ TEST(BadInput, NothingSelectedAndNoConnection) {
         commands[i].run(f);
         expectSettled(f, what);
         EXPECT_EQ(boxes(f), expected[i]) << what;
-        EXPECT_FALSE(f.state().connection.isConnected()) << what;
+        EXPECT_FALSE(f.process().connection.isConnected()) << what;
     }
 }
 
@@ -183,9 +183,9 @@ TEST(BadInput, NothingSelectedAndNoConnection) {
 // with the local folder shown.
 std::unique_ptr<ScriptedFtpServer> connectTo(SystemFixture& f, ScriptedServerConfig config) {
     auto server = std::make_unique<ScriptedFtpServer>(std::move(config));
-    f.writeSetting(
-        app::settings_keys::kConnectionString,
-        ftp::formatConnectionString({kServerName, "127.0.0.1", server->port(), "u", "p"}));
+    f.writeSetting(app::settings_keys::kConnectionString,
+                   ftp::formatConnectionString(
+                       {kServerName, "127.0.0.1", std::to_string(server->port()), "u", "p"}));
     f.writeSetting(app::settings_keys::kLocalDirectories,
                    filesystem::fromNativeName(f.localFolder().string()));
     f.openWindow();

@@ -1,6 +1,6 @@
-#include "app/toolbar_commands.h"
+#include "frame/toolbar_commands.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 
 ui::MenuItem* toolbarMenuItem(ui::MainWindow& w, int number) {
     switch (number) {
@@ -23,4 +23,4 @@ void runToolbarButton(ui::MainWindow& w, int number) {
     }
 }
 
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

@@ -10,11 +10,11 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include "support/qt/qt_program.h"
-#include "app/help_boxes.h"
-#include "app/main_window_layout.h"
 #include "app/settings_file.h"
+#include "frame/help_boxes.h"
+#include "frame/main_window_layout.h"
 #include "ftp/connection_string.h"
+#include "support/qt/qt_program.h"
 #include "support/system/system_fixture.h"
 #include "ui/qt/qt_fixture.h"
 #include "ui/qt/text_bridge.h"
@@ -30,7 +30,7 @@ QRect rect(const QWidget* w) {
 
 // The real widgets' places must be those of the layout for the window's client size.
 void expectLayout(ui::qt::MainWindowControls& c, int width, int height) {
-    const app::MainWindowLayout l = app::computeMainWindowLayout(width, height);
+    const frame::MainWindowLayout l = frame::computeMainWindowLayout(width, height);
     const std::string at = std::to_string(width) + " x " + std::to_string(height);
     EXPECT_EQ(rect(c.上传文件框.widget()), QRect(0, 81, l.listWidth, l.listHeight)) << at;
     EXPECT_EQ(rect(c.远程文件框.widget()), QRect(l.remoteListLeft, 81, l.listWidth, l.listHeight))
@@ -62,11 +62,11 @@ TEST_F(QtCommands, TheRealWidgetsFollowTheLayoutFromTheFirstLookOn) {
     // A client area of 1 x 1 is refused: the window keeps its minimum.
     frame->resize(1, 1);
     ui::qt::pump();
-    EXPECT_EQ(mw().window.clientWidth(), app::kMinimumClientWidth);
-    EXPECT_EQ(mw().window.clientHeight(), app::kMinimumClientHeight);
-    expectLayout(qt(), app::kMinimumClientWidth, app::kMinimumClientHeight);
+    EXPECT_EQ(mw().window.clientWidth(), frame::kMinimumClientWidth);
+    EXPECT_EQ(mw().window.clientHeight(), frame::kMinimumClientHeight);
+    expectLayout(qt(), frame::kMinimumClientWidth, frame::kMinimumClientHeight);
     // The status bar still runs along the bottom edge, under the progress bar.
-    EXPECT_EQ(qt().状态条1.widget()->geometry().bottom(), app::kMinimumClientHeight - 1);
+    EXPECT_EQ(qt().状态条1.widget()->geometry().bottom(), frame::kMinimumClientHeight - 1);
 }
 
 TEST_F(QtCommands, HelpAndAboutAreOkBoxesWithoutIcon) {
@@ -82,7 +82,7 @@ TEST_F(QtCommands, HelpAndAboutAreOkBoxesWithoutIcon) {
     EXPECT_EQ(help.buttons, std::vector<std::string>{"确定"});
     const SeenBox& about = user->seen()[1];
     EXPECT_EQ(about.title, "关于");
-    EXPECT_EQ(about.text, app::aboutText());
+    EXPECT_EQ(about.text, frame::aboutText());
     EXPECT_EQ(about.icon, QMessageBox::NoIcon);
     EXPECT_EQ(about.buttons, std::vector<std::string>{"确定"});
 }
@@ -170,8 +170,8 @@ TEST_F(QtCommands, ToolbarAndShortcutKeysConnectAndDisconnect) {
     makeFile(served() / native("共享.txt"), 10);
     app::SettingsFile(gb(program()))
         .write(app::settings_keys::kConnectionString,
-               ftp::formatConnectionString(
-                   {"本机", "127.0.0.1", server->port(), server->user(), server->password()}));
+               ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(server->port()),
+                                            server->user(), server->password()}));
     start();
     QToolBar* toolbar = qt().工具条1.widget();
     auto button = [&](int number) {

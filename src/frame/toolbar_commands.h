@@ -3,7 +3,7 @@
 
 #include "ui/main_window.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 
 // The menu item whose command toolbar button `number` runs: 0 "连接(&L)", 1 "断开(&D)",
 // 3 "上传(&C)", 4 "下载(&X)"; nullptr for the separator (2) and any other number.
@@ -13,4 +13,4 @@ ui::MenuItem* toolbarMenuItem(ui::MainWindow& w, int number);
 // separator and unknown numbers. User-interface thread.
 void runToolbarButton(ui::MainWindow& w, int number);
 
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

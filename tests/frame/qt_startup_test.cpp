@@ -21,7 +21,7 @@ TEST_F(QtStartup, AutoConnectFillsBothPanes) {
     makeFile(local() / native("本地.txt"), 1024);
     app::SettingsFile settings(gb(program()));
     settings.write(kConnectionString,
-                   ftp::formatConnectionString({"演示", "127.0.0.1", server->port(),
+                   ftp::formatConnectionString({"演示", "127.0.0.1", std::to_string(server->port()),
                                                 server->user(), server->password()}));
     settings.write(kAutoConnect, "真");
     settings.write(kLocalDirectories, gb(local()));

@@ -1,10 +1,10 @@
-#include "app/main_window_layout.h"
+#include "frame/main_window_layout.h"
 
 #include <algorithm>
 
 #include "ui/main_window_design.h"
 
-namespace lumaro::app {
+namespace lumaro::frame {
 
 namespace {
 
@@ -82,4 +82,4 @@ void setUpMainWindowLayout(ui::MainWindow& w) {
     layoutMainWindow(w, w.window.clientWidth(), w.window.clientHeight());
 }
 
-}  // namespace lumaro::app
+}  // namespace lumaro::frame

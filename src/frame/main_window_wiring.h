@@ -1,11 +1,11 @@
 #pragma once
 // The one table that subscribes the system's handlers to the events of MainWindow.
 
-#include "app/frame/process_state.h"
+#include "frame/process.h"
 
 namespace lumaro::frame {
 
 // Call once, before the window is opened and its created event fires.
-void wireMainWindow(ProcessState& state);
+void wireMainWindow(Process& state);
 
 }  // namespace lumaro::frame

@@ -1,0 +1,41 @@
+#include "frame/process.h"
+
+#include "frame/main_window_wiring.h"
+
+namespace lumaro::frame {
+
+Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessOptions options)
+    : windows(windows),
+      main(windows.mainWindow()),
+      workers(workers),
+      settings(options.settingsDirectory),
+      ftp(options.timeouts),
+      log(main.消息框),
+      progress(main.进度条1, main.时钟1),
+      icons(main.上传文件框, options.temporaryDirectory),
+      // The one cycle of the parts: a connect ends with a listing, a listing connects first.
+      connection({settings, ftp, windows, main, [this] { remote.listRemoteDirectory(); }}),
+      remote({ftp, connection, windows, main, icons, workers}),
+      local(
+          {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
+      localFiles({main.本地目录框, main.上传文件框, main.dialogs, options.openWithShell,
+                  std::move(options.startProgram)}),
+      remoteEdit({ftp, main, remote}),
+      remoteDelete({ftp, windows, main, log, workers}),
+      startup({settings, windows, main, log, local, connection, workers, ftp}),
+      serverManager({windows.serverManagerWindow(), main.window, settings, profileStore,
+                     options.settingsDirectory, connection, workers}),
+      upload({ftp, connection, windows, main, log, icons, workers, transferFlag}),
+      download({ftp, main, log, progress, workers, transferFlag, local,
+                std::move(options.openWithShell)}) {
+    wireMainWindow(*this);
+}
+
+void Process::open() {
+    main.window.open();
+    main.上传文件框.copyImagesFrom(main.远程文件框);
+    main.拖放对象1.registerArea(main.上传文件框);
+    main.window.created.fire();
+}
+
+}  // namespace lumaro::frame

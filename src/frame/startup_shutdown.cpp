@@ -1,0 +1,58 @@
+#include "frame/startup_shutdown.h"
+
+#include <filesystem>
+
+#include "ftp/download_temp_file.h"
+#include "platform/filesystem/file_operations.h"
+#include "platform/filesystem/native_path.h"
+
+namespace lumaro::frame {
+
+namespace {
+
+namespace keys = app::settings_keys;
+
+// The process's current directory: the history's default when the settings hold none.
+std::string currentDirectory() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string() : filesystem::fromNativeName(here.string());
+}
+
+}  // namespace
+
+bool StartupShutdown::settingsFileExists() const {
+    return filesystem::fileSize(m.settings.path()) >= 0;
+}
+
+void StartupShutdown::startUp() {
+    if (settingsFileExists()) {
+        m.local.restoreHistory(m.settings.read(keys::kLocalDirectories, currentDirectory()));
+        m.local.listLocalDirectory();
+        m.main.FTP目录框.setText(m.settings.read(keys::kServerDirectory));
+        if (m.settings.read(keys::kAutoConnect) == kAutoConnectOn) {
+            m.main.菜单项_启动窗口自动连接.setChecked(true);
+            ftp::ConnectionManager& connection = m.connection;
+            m.workers.start([&connection] { connection.connectToServer(); });
+        }
+    }
+    m.windows.useFlatLook(kFlatFrameColour);
+    m.log.appendLine(kStartupLine);
+}
+
+void StartupShutdown::shutDown() {
+    m.ftp.disconnect();
+    // The process ends without waiting for downloads still under way: their temporary files
+    // would stay behind.
+    ftp::removeUnfinishedDownloads();
+    m.settings.write(keys::kServerDirectory, m.main.FTP目录框.text());
+}
+
+void StartupShutdown::toggleAutoConnect() {
+    ui::MenuItem& item = m.main.菜单项_启动窗口自动连接;
+    const bool on = !item.isChecked();
+    item.setChecked(on);
+    m.settings.write(keys::kAutoConnect, on ? kAutoConnectOn : kAutoConnectOff);
+}
+
+}  // namespace lumaro::frame
