@@ -5,6 +5,8 @@
 // matching names of their directory.
 // Remote and local paths are taken as UTF-8 (the terminal's encoding) and converted to the
 // system's GB18030 texts; listed names are printed in UTF-8 as "d|f <tab> size <tab> name".
+// A remote name reaches the file whether the server holds it in UTF-8 or GBK bytes
+// (learn_names.h).
 // Exit status 0 on success, 1 on failure (a bad command line too) with one line on standard
 // error saying why.
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/learn_names.h"
 #include "ftp/ftp_client.h"
 #include "platform/ftp_session/list_parser.h"
 #include "platform/text/encoding.h"
@@ -151,6 +154,15 @@ int main(int argc, char** argv) {
     client.setPassive(passive);
     if (!client.connect(host, gb(user), gb(password), port)) {
         return fail(client, "connect");
+    }
+    const std::vector<std::size_t> remoteArguments =
+        command == "get"      ? std::vector<std::size_t>{0}
+        : command == "put"    ? std::vector<std::size_t>{1}
+        : command == "rename" ? std::vector<std::size_t>{0, 1}
+        : command == "pwd"    ? std::vector<std::size_t>{}
+                              : std::vector<std::size_t>{0};
+    for (std::size_t k : remoteArguments) {
+        lumaro::cli::learnNamesAlong(client, gb(rest[k]));
     }
     bool ok = false;
     if (command == "ls") {
