@@ -5,6 +5,8 @@
 // matching names of their directory.
 // Remote and local paths are taken as UTF-8 (the terminal's encoding) and converted to the
 // system's GB18030 texts; listed names are printed in UTF-8 as "d|f <tab> size <tab> name".
+// A remote name reaches the file whether the server holds it in UTF-8 or GBK bytes
+// (learn_names.h).
 // Exit status 0 on success, 1 on failure (a bad command line too) with one line on standard
 // error saying why.
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/learn_names.h"
 #include "ftp/ftp_client.h"
 #include "platform/ftp_session/list_parser.h"
 #include "platform/text/encoding.h"
@@ -116,22 +119,26 @@ bool runPwd(FtpClient& client, const std::vector<std::string>&) {
     return true;
 }
 
-// Every command, the number of arguments it takes, and what it does once connected.
+// Every command, the number of arguments it takes, which of them are remote paths (bit k for
+// argument k: the names along them are learnt first), and what it does once connected.
 struct Command {
     const char* name;
     std::size_t arguments;
+    unsigned remotePaths;
     bool (*run)(FtpClient& client, const std::vector<std::string>& arguments);
 };
 
 const Command kCommands[] = {
-    {"ls", 1, runLs},
-    {"get", 2, [](FtpClient& c, const auto& a) { return c.downloadFile(gb(a[0]), gb(a[1])); }},
-    {"put", 2, [](FtpClient& c, const auto& a) { return c.uploadFile(gb(a[0]), gb(a[1])); }},
-    {"mkdir", 1, [](FtpClient& c, const auto& a) { return c.createDirectory(gb(a[0])); }},
-    {"rmdir", 1, [](FtpClient& c, const auto& a) { return c.removeDirectory(gb(a[0])); }},
-    {"rm", 1, [](FtpClient& c, const auto& a) { return c.deleteFile(gb(a[0])); }},
-    {"rename", 2, [](FtpClient& c, const auto& a) { return c.renameFile(gb(a[0]), gb(a[1])); }},
-    {"pwd", 0, runPwd},
+    {"ls", 1, 0b01, runLs},
+    {"get", 2, 0b01,
+     [](FtpClient& c, const auto& a) { return c.downloadFile(gb(a[0]), gb(a[1])); }},
+    {"put", 2, 0b10, [](FtpClient& c, const auto& a) { return c.uploadFile(gb(a[0]), gb(a[1])); }},
+    {"mkdir", 1, 0b01, [](FtpClient& c, const auto& a) { return c.createDirectory(gb(a[0])); }},
+    {"rmdir", 1, 0b01, [](FtpClient& c, const auto& a) { return c.removeDirectory(gb(a[0])); }},
+    {"rm", 1, 0b01, [](FtpClient& c, const auto& a) { return c.deleteFile(gb(a[0])); }},
+    {"rename", 2, 0b11,
+     [](FtpClient& c, const auto& a) { return c.renameFile(gb(a[0]), gb(a[1])); }},
+    {"pwd", 0, 0b00, runPwd},
 };
 
 const Command* findCommand(const std::string& name, std::size_t arguments) {
@@ -203,6 +210,11 @@ int main(int argc, char** argv) {
     client.setPassive(options.passive);
     if (!client.connect(options.host, gb(options.user), gb(options.password), options.port)) {
         return fail(client, "connect");
+    }
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+        if (command->remotePaths & (1u << k)) {
+            lumaro::cli::learnNamesAlong(client, gb(rest[k]));
+        }
     }
     if (!command->run(client, rest)) {
         return fail(client, name);

@@ -54,7 +54,7 @@ bool lostConnection(const FtpSession& session) {
 std::shared_ptr<FtpSession> newSession(const FtpClient::Shared& shared) {
     auto session = std::make_shared<FtpSession>(shared.timeouts);
     session->setPassiveOnly(shared.passive);
-    session->setRawNameBook(shared.rawNames);
+    session->setNameBook(shared.names);
     return session;
 }
 
@@ -324,7 +324,7 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         if (!slot.worker) {
             slot.worker = std::make_shared<WorkerConnection>(m_shared->timeouts, generation);
             slot.worker->session.setPassiveOnly(m_shared->passive);
-            slot.worker->session.setRawNameBook(m_shared->rawNames);
+            slot.worker->session.setNameBook(m_shared->names);
             std::erase_if(m_shared->workers, [](const auto& w) { return w.expired(); });
             m_shared->workers.push_back(slot.worker);
         }

@@ -45,9 +45,10 @@ struct FtpClient::Shared {
     std::shared_ptr<ftp_session::FtpSession> primary;
     std::vector<std::weak_ptr<WorkerConnection>> workers;  // registered before their login
     std::atomic<int> callsRunning{0};  // public calls under way, for the destructor (no lock)
-    // Non-UTF-8 names one connection listed, so that every connection sends them back alike.
-    const std::shared_ptr<ftp_session::RawNameBook> rawNames =
-        std::make_shared<ftp_session::RawNameBook>();
+    // The bytes of the names one connection listed, and how the server writes its names, so
+    // that every connection sends them back and writes new ones alike.
+    const std::shared_ptr<ftp_session::ListedNameBook> names =
+        std::make_shared<ftp_session::ListedNameBook>();
 };
 
 // Counts a public call while it runs, so that the destructor can wait for it.

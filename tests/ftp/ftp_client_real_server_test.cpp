@@ -91,8 +91,6 @@ protected:
 
     std::string message() { return m_client.lastError().message; }
 
-    bool utf8Server() const { return GetParam().server == Server::Pyftpdlib; }
-
     // The server's writable area: on disk, and a remote path inside it.
     fs::path area() const { return m_server->writableArea(); }
     std::string r(const std::string& path) const { return m_server->remoteArea() + path; }
@@ -194,9 +192,9 @@ TEST_P(RealServer, ChineseNames) {
     EXPECT_EQ(names[0], "文件 一.txt");
     EXPECT_TRUE(m_client.setCurrentDirectory(dir));
     EXPECT_EQ(m_client.getCurrentDirectory(), dir);
-    // On the server's disk: UTF-8 names where it speaks UTF-8, else the GBK bytes as sent.
-    fs::path onDisk = utf8Server() ? area() / text::toUtf8("中文目录") / text::toUtf8("文件 一.txt")
-                                   : area() / "中文目录" / "文件 一.txt";
+    // On the server's disk: UTF-8 names, since both servers take them (pyftpdlib announces
+    // UTF8; vsftpd accepts OPTS UTF8 ON) and the folder held no names to go by.
+    fs::path onDisk = area() / text::toUtf8("中文目录") / text::toUtf8("文件 一.txt");
     EXPECT_EQ(test::readFile(onDisk), "hello");
     ASSERT_TRUE(m_client.downloadFile(file, m_work.str() + "/下载.txt")) << message();
     EXPECT_EQ(test::readFile(m_work.path() / text::toUtf8("下载.txt")), "hello");

@@ -144,5 +144,47 @@ TEST(LumaroFtpCli, CommandsAgainstARealServer) {
     EXPECT_NE(refused.err.find("login refused"), std::string::npos) << refused.err;
 }
 
+// vsftpd with its default settings announces no UTF8 and stores names as the bytes it gets: a
+// folder holding a UTF-8 and a GBK name is reached by the names typed in UTF-8, and a new name
+// is written as UTF-8, as most of the folder's names are.
+TEST(LumaroFtpCli, NamesOfBothEncodingsOnAServerThatSaysNeither) {
+    test::TempDir root, work;
+    std::string error;
+    auto server = test::FtpServerProcess::startVsftpd(root.str(), work.str(), {}, error);
+    ASSERT_TRUE(server) << error;
+    const fs::path m = fs::path(server->writableArea()) / "m";
+    const std::string utf8Data = text::toUtf8("数据.bin"), utf8Dir = text::toUtf8("子目录");
+    fs::create_directories(m / utf8Dir);
+    test::writeFile(m / utf8Data, "utf-8 data");
+    test::writeFile(m / "报告.txt", "gbk report");  // a GB18030 literal: the GBK bytes
+    for (const auto& entry : fs::recursive_directory_iterator(server->writableArea())) {
+        fs::permissions(entry.path(), fs::perms::all);  // vsftpd works as user "ftp"
+    }
+    const std::string login = "-H 127.0.0.1 -P " + std::to_string(server->port()) + " ";
+    const std::string remote = server->remoteArea() + "/m/";
+    const std::string local = (work.path() / "got").string();
+    const std::string up = (work.path() / "up").string();
+    test::writeFile(up, "new");
+    const std::string steps[] = {
+        "get " + quote(remote + utf8Data) + " " + quote(local),
+        "put " + quote(up) + " " + quote(remote + text::toUtf8("新.txt")),
+        "mkdir " + quote(remote + text::toUtf8("新目录")),
+        "rename " + quote(remote + text::toUtf8("报告.txt")) + " " +
+            quote(remote + utf8Dir + "/" + text::toUtf8("改.txt")),
+    };
+    for (const std::string& step : steps) {
+        RunResult r = run(work, login + step);
+        EXPECT_EQ(r.status, 0) << step << ": " << r.err;
+    }
+    EXPECT_EQ(test::readFile(local), "utf-8 data");
+    EXPECT_EQ(test::readFile(m / text::toUtf8("新.txt")), "new");
+    EXPECT_TRUE(fs::is_directory(m / text::toUtf8("新目录")));
+    EXPECT_EQ(test::readFile(m / utf8Dir / text::toUtf8("改.txt")), "gbk report");
+    EXPECT_FALSE(fs::exists(m / "报告.txt"));
+
+    RunResult listed = run(work, login + "ls " + quote(remote + utf8Dir));
+    EXPECT_EQ(listed.out, "f\t10\t" + text::toUtf8("改.txt") + "\n") << listed.err;
+}
+
 }  // namespace
 }  // namespace lumaro::ftp

@@ -23,6 +23,9 @@ struct ServerOptions {
     bool utf8 = false;                  // vsftpd only: utf8_filesystem (announces UTF8)
     bool refuseActive = false;          // PORT and EPRT answered with 500, so clients go passive
     const char* address = "127.0.0.1";  // pyftpdlib only: "::1" for IPv6
+    // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
+    // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
+    bool rawNames = false;
 };
 
 class FtpServerProcess {

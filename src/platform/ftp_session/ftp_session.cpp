@@ -73,6 +73,7 @@ void FtpSession::resetConversation() {
     m_pushedBack.reset();
     m_features.clear();
     m_names.setUtf8(false);
+    m_names.setUtf8Accepted(false);
     m_activeFailed = false;
     m_epsvFailed = false;
 }
@@ -153,14 +154,15 @@ bool FtpSession::negotiate() {
         return false;
     }
     m_features = parseFeatures(reply);
-    if (m_features.count("UTF8")) {
-        // A server that lists UTF8 in FEAT uses UTF-8 names (RFC 2640). Some (IIS, FileZilla)
-        // still want OPTS UTF8 ON; others (pyftpdlib) answer it with 501 yet speak UTF-8.
-        if (!command("OPTS UTF8 ON", reply)) {
-            return false;
-        }
-        m_names.setUtf8(true);
+    // A server that lists UTF8 in FEAT uses UTF-8 names (RFC 2640). Some (IIS, FileZilla)
+    // still want OPTS UTF8 ON; others (pyftpdlib) answer it with 501 yet speak UTF-8. One that
+    // does not list it may still take UTF-8 names, which its answer tells.
+    if (!command("OPTS UTF8 ON", reply)) {
+        return false;
     }
+    const bool announced = m_features.count("UTF8") != 0;
+    m_names.setUtf8(announced);
+    m_names.setUtf8Accepted(!announced && reply.code / 100 == 2);
     if (!command("TYPE I", reply)) {
         return false;
     }

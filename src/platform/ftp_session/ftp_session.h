@@ -2,9 +2,10 @@
 // One FTP connection (RFC 959, 2389, 2428, 3659, 2640) over TCP.
 //
 // Names and paths given to and returned by the session are the system's GB18030 texts; on
-// the wire they travel as UTF-8 when the server accepted OPTS UTF8 ON, else as the bytes
-// they are. Every operation returns true on success; on failure lastError() says why.
-// No wait lasts longer than the FtpTimeouts allow; each restarts whenever bytes move.
+// the wire each name travels in the bytes the server listed it in, a new one in the encoding
+// the server's names are in (wire_names.h). Every operation returns true on success; on failure
+// lastError() says why. No wait lasts longer than the FtpTimeouts allow; each restarts whenever
+// bytes move.
 //
 // Threads: one thread at a time drives a session. abort() and bytesTransferred() may be
 // called from any thread. After abort() the session is closed and every later operation
@@ -29,7 +30,7 @@
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/ftp_session/ftp_reply.h"
 #include "platform/ftp_session/list_parser.h"
-#include "platform/ftp_session/raw_name_book.h"
+#include "platform/ftp_session/listed_name_book.h"
 #include "platform/ftp_session/socket_io.h"
 #include "platform/ftp_session/wire_names.h"
 
@@ -43,7 +44,7 @@ public:
     FtpSession& operator=(const FtpSession&) = delete;
 
     // Looks the host up and connects (port 0 means 21) within the connect timeout, logs in,
-    // reads FEAT, turns on UTF-8 names when offered and sets binary type. Closes an open
+    // reads FEAT, asks for UTF-8 names (OPTS UTF8 ON) and sets binary type. Closes an open
     // connection first. abort() ends it at any step, the name lookup included.
     bool connect(const std::string& host, std::uint16_t port, const std::string& user,
                  const std::string& password);
@@ -52,11 +53,9 @@ public:
     void close();
     bool isOpen() const { return m_control.valid(); }
 
-    // Shares the book of non-UTF-8 names with the other connections of one client; by
-    // default each session keeps its own.
-    void setRawNameBook(std::shared_ptr<RawNameBook> book) {
-        m_names.setRawNameBook(std::move(book));
-    }
+    // Shares what listings taught about the server's names (wire_names.h) with the other
+    // connections of one client; by default each session keeps its own.
+    void setNameBook(std::shared_ptr<ListedNameBook> book) { m_names.setNameBook(std::move(book)); }
 
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }

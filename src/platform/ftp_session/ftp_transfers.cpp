@@ -103,15 +103,23 @@ bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entr
     if (!prepareTransfer(directory, wire)) {
         return false;
     }
+    const std::size_t before = entries.size();
     const bool mlsd = command == ListCommand::Best && usesMlsd();
+    bool listed = false;
     if (!mlsd && listArgumentIsUnsafe(*wire)) {
-        return listFromInside(*wire, entries);  // MLSD's argument is a plain path to every server
+        listed = listFromInside(*wire, entries);  // MLSD's argument is a plain path to every server
+    } else {
+        std::string commandLine = mlsd ? "MLSD" : "LIST";
+        if (!wire->empty()) {
+            commandLine += " " + *wire;
+        }
+        listed = listWith(commandLine, mlsd, entries);
     }
-    std::string commandLine = mlsd ? "MLSD" : "LIST";
-    if (!wire->empty()) {
-        commandLine += " " + *wire;
+    if (listed) {
+        // Read as a whole: the other names of the listing settle names of two readings.
+        m_names.readListing(*wire, entries, before);
     }
-    return listWith(commandLine, mlsd, entries);
+    return listed;
 }
 
 bool FtpSession::listWith(const std::string& commandLine, bool mlsd,
@@ -161,8 +169,7 @@ void FtpSession::addListEntry(ListingParser& parser, std::string_view line,
                               std::vector<RemoteEntry>& entries) {
     std::optional<RemoteEntry> entry = parser.addLine(line);
     if (entry) {
-        entry->name = m_names.fromWire(entry->name);
-        entries.push_back(std::move(*entry));
+        entries.push_back(std::move(*entry));  // its name is read once the listing is whole
     }
 }
 

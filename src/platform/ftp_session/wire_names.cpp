@@ -1,75 +1,155 @@
 #include "platform/ftp_session/wire_names.h"
 
-#include <algorithm>
-
 #include "platform/text/encoding.h"
 
 namespace lumaro::ftp_session {
+namespace {
+
+// Calls `each(prefix, part)` for every "/"-separated part of `path`, with the path before
+// it ("/" is never part of a GBK or UTF-8 character).
+template <typename Each>
+void forEachPart(std::string_view path, Each each) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        each(path.substr(0, start), path.substr(start, slash - start));
+        if (slash == std::string_view::npos) {
+            return;
+        }
+        start = slash + 1;
+    }
+}
+
+}  // namespace
 
 bool hasLineBreakOrNul(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+NameEncoding WireNames::readingOf(NameBytes kind, NameEncoding leaning) const {
+    switch (kind) {
+        case NameBytes::Utf8Only:
+            return NameEncoding::Utf8;
+        case NameBytes::GbOnly:
+            return NameEncoding::Gbk;
+        case NameBytes::Both:
+            return !m_announced && leaning == NameEncoding::Gbk ? NameEncoding::Gbk
+                                                                : NameEncoding::Utf8;
+        default:
+            return leaning == NameEncoding::Gbk ? NameEncoding::Gbk : NameEncoding::Utf8;
+    }
+}
+
+void WireNames::readListing(std::string_view wireDirectory, std::vector<RemoteEntry>& entries,
+                            std::size_t from) const {
+    std::vector<NameBytes> kinds;
+    kinds.reserve(entries.size() - from);
+    NameCounts evidence;
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        kinds.push_back(classifyName(entries[i].name));
+        evidence.add(kinds.back());
+    }
+    NameEncoding leaning = evidence.leaning();
+    if (leaning == NameEncoding::Unknown) {
+        leaning = m_book->serverLeaning();
+    }
+    const std::string directory = wireDirectoryKey(wireDirectory);
+    NameCounts counts;
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        const NameBytes kind = kinds[i - from];
+        if (kind == NameBytes::Ascii) {
+            continue;
+        }
+        const NameEncoding reading = readingOf(kind, leaning);
+        if (kind != NameBytes::Neither) {
+            counts.add(reading == NameEncoding::Utf8 ? NameBytes::Utf8Only : NameBytes::GbOnly);
+        }
+        std::string text = nameText(entries[i].name, reading);
+        m_book->remember(directory, text, entries[i].name);
+        entries[i].name = std::move(text);
+    }
+    m_book->rememberListing(directory, counts, evidence);
+}
+
+std::string WireNames::fromWire(std::string_view bytes) const {
+    if (text::isAscii(bytes)) {
+        return std::string(bytes);  // ASCII is the same in all three encodings
+    }
+    const NameEncoding leaning = m_book->serverLeaning();
+    std::string path;
+    forEachPart(bytes, [&](std::string_view prefix, std::string_view part) {
+        if (!prefix.empty()) {
+            path += '/';
+        }
+        const NameBytes kind = classifyName(part);
+        if (kind == NameBytes::Ascii) {
+            path += part;
+            return;
+        }
+        const std::string text = nameText(part, readingOf(kind, leaning));
+        m_book->remember(wireDirectoryKey(prefix), text, part);
+        path += text;
+    });
+    return path;
+}
+
+NameEncoding WireNames::newNameEncoding(const std::string& directoryKey) const {
+    if (m_announced) {
+        return NameEncoding::Utf8;
+    }
+    for (NameEncoding known : {m_book->directoryEncoding(directoryKey), m_book->serverLeaning()}) {
+        if (known != NameEncoding::Unknown) {
+            return known;
+        }
+    }
+    return m_accepted ? NameEncoding::Utf8 : NameEncoding::Gbk;
+}
+
+std::optional<std::string> WireNames::componentToWire(const std::string& directoryKey,
+                                                      std::string_view part,
+                                                      FtpError& error) const {
+    if (text::isAscii(part)) {
+        return std::string(part);
+    }
+    if (std::optional<std::string> listed = m_book->wireOf(directoryKey, part)) {
+        return listed;
+    }
+    if (newNameEncoding(directoryKey) == NameEncoding::Gbk) {
+        return std::string(part);  // the text's GB18030 bytes are its GBK bytes
+    }
+    std::optional<std::string> utf8 = text::gbToUtf8(part);
+    if (!utf8) {
+        error = FtpError{FtpErrorKind::InvalidArgument, "a name is not valid GB18030 text", 0};
+    }
+    return utf8;
+}
+
+// Part by part, each looked up in the directory the wire path so far names.
 std::optional<std::string> WireNames::toWire(std::string_view text, FtpError& error) const {
     if (hasLineBreakOrNul(text)) {
         error = FtpError{FtpErrorKind::InvalidArgument, "a name holds CR, LF or NUL", 0};
         return std::nullopt;
     }
-    if (!m_utf8 || text::isAscii(text) || m_book->contains(text)) {
+    if (text::isAscii(text)) {
         return std::string(text);
     }
-    return componentsToWire(text, error);
-}
-
-// Path component by component: a component the server listed in non-UTF-8 bytes goes back
-// as those bytes, every other one as UTF-8. "/" is never part of a GBK or UTF-8 character.
-std::optional<std::string> WireNames::componentsToWire(std::string_view text,
-                                                       FtpError& error) const {
     std::string wire;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = text.find('/', start);
-        const std::string_view part = text.substr(start, slash - start);
-        if (text::isAscii(part) || m_book->contains(part)) {
-            wire += part;
-        } else if (std::optional<std::string> utf8 = text::gbToUtf8(part)) {
-            wire += *utf8;
-        } else {
-            error = FtpError{FtpErrorKind::InvalidArgument, "a name is not valid GB18030 text", 0};
-            return std::nullopt;
+    bool failed = false;
+    forEachPart(text, [&](std::string_view prefix, std::string_view part) {
+        if (failed) {
+            return;
         }
-        if (slash == std::string_view::npos) {
-            return wire;
+        if (!prefix.empty()) {
+            wire += '/';
         }
-        wire += '/';
-        start = slash + 1;
+        std::optional<std::string> bytes = componentToWire(wireDirectoryKey(wire), part, error);
+        failed = !bytes;
+        wire += bytes.value_or(std::string());
+    });
+    if (failed) {
+        return std::nullopt;
     }
-}
-
-std::string WireNames::fromWire(std::string_view bytes) const {
-    if (!m_utf8 || text::isAscii(bytes)) {
-        return std::string(bytes);  // ASCII is the same in all three encodings
-    }
-    if (text::isValidUtf8(bytes)) {
-        if (std::optional<std::string> gb = text::utf8ToGb(bytes)) {
-            return *gb;
-        }
-    }
-    m_book->remember(bytes);
-    rememberRawComponents(bytes);
-    return std::string(bytes);
-}
-
-void WireNames::rememberRawComponents(std::string_view bytes) const {
-    std::size_t start = 0;
-    while (start <= bytes.size()) {
-        const std::size_t slash = std::min(bytes.find('/', start), bytes.size());
-        const std::string_view part = bytes.substr(start, slash - start);
-        if (!text::isValidUtf8(part)) {
-            m_book->remember(part);
-        }
-        start = slash + 1;
-    }
+    return wire;
 }
 
 }  // namespace lumaro::ftp_session

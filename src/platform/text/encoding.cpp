@@ -56,6 +56,9 @@ private:
     iconv_t m_cd;
 };
 
+// U+FFFD REPLACEMENT CHARACTER in GB18030.
+constexpr std::string_view kGbReplacement = "\x84\x31\xA4\x37";
+
 Converter& utf8ToGbConverter() {
     thread_local Converter converter("GB18030", "UTF-8");
     return converter;
@@ -97,6 +100,24 @@ std::string fromUtf8(std::string_view utf8) {
         return std::string(utf8);
     }
     return utf8ToGbConverter().run(utf8, "?").value_or(std::string());
+}
+
+std::string utf8ToGbLossy(std::string_view utf8) {
+    if (isAscii(utf8)) {
+        return std::string(utf8);
+    }
+    return utf8ToGbConverter().run(utf8, kGbReplacement).value_or(std::string());
+}
+
+std::string gbLossy(std::string_view gb) {
+    if (isAscii(gb) || isValidGb(gb)) {
+        return std::string(gb);
+    }
+    return utf8ToGbLossy(toUtf8(gb));
+}
+
+bool isValidGb(std::string_view s) {
+    return isAscii(s) || gbToUtf8Converter().run(s, {}).has_value();
 }
 
 bool isAscii(std::string_view s) {

@@ -23,6 +23,14 @@ std::optional<std::string> gbToUtf8(std::string_view gb);
 std::string toUtf8(std::string_view gb);
 std::string fromUtf8(std::string_view utf8);
 
+// Lossy readings of bytes in a known encoding as GB18030 text: a byte that is not part of a
+// valid character becomes U+FFFD (in GB18030), so a bad name still shows, marked as such.
+std::string utf8ToGbLossy(std::string_view utf8);
+std::string gbLossy(std::string_view gb);
+
+// True when `s` is valid GB18030 (and so valid GBK when it holds only GBK characters).
+bool isValidGb(std::string_view s);
+
 bool isValidUtf8(std::string_view s);
 
 // True when every byte is below 0x80: the same text in GB18030, GBK and UTF-8.
