@@ -72,8 +72,15 @@ def add_keys(lines, pairs):
 
 
 def write_atomically(path, lines):
+    """Replaces the file in one step. It holds the password, so it is readable by its owner
+    only, from the moment the temporary file exists; a symbolic link is written through."""
+    path = os.path.realpath(path)
     temporary = path + ".demo-tmp"
-    with open(temporary, "wb") as f:
+    if os.path.lexists(temporary):
+        os.unlink(temporary)
+    fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    os.fchmod(fd, 0o600)
+    with os.fdopen(fd, "wb") as f:
         f.write("".join(lines).encode(ENCODING, errors="surrogateescape"))
     os.replace(temporary, path)
 

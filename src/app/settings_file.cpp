@@ -21,7 +21,12 @@ std::string SettingsFile::read(std::string_view key, std::string_view defaultVal
 }
 
 void SettingsFile::write(std::string_view key, std::string_view value) const {
-    platform::writeProfileString(m_path, kSection, key, value);
+    // The connection string carries the password: whoever made the file, with whatever mode,
+    // it is private to its owner once it holds one.
+    const auto access = key == settings_keys::kConnectionString
+                            ? platform::ProfileFileAccess::OwnerOnly
+                            : platform::ProfileFileAccess::Keep;
+    platform::writeProfileString(m_path, kSection, key, value, access);
 }
 
 }  // namespace lumaro::app

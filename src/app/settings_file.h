@@ -34,7 +34,9 @@ public:
     std::string read(std::string_view key, std::string_view defaultValue = {}) const;
 
     // Stores `value` under `key`, creating the file and section when missing. Failures are
-    // not reported, as no caller acts on them; the file is never left half-written.
+    // not reported, as no caller acts on them; the file is never left half-written, a write
+    // from another process at the same time is never lost, and a file that is a symbolic link
+    // is written through the link. Writing the connection string makes the file private.
     void write(std::string_view key, std::string_view value) const;
 
     const std::string& path() const { return m_path; }

@@ -22,28 +22,31 @@ int portFromPiece(std::string_view piece) {
 
 namespace {
 
-// Every piece between "|" separators, an empty last piece included ("a|" gives "a" and ""), so
-// that a connection string with an empty password still has its five pieces.
-std::vector<std::string> pieces(std::string_view value) {
+// The pieces between "|" separators, at most `count`: the last one is the rest of the text,
+// separators and all. An empty last piece counts ("a|" gives "a" and "").
+std::vector<std::string> pieces(std::string_view value, std::size_t count) {
     std::vector<std::string> result;
     if (value.empty()) {
         return result;
     }
-    for (;;) {
+    while (result.size() + 1 < count) {
         const int bar = text::findFirstChar(value, '|');
         if (bar < 0) {
-            result.emplace_back(value);
-            return result;
+            break;
         }
         result.emplace_back(value.substr(0, static_cast<std::size_t>(bar - 1)));
         value.remove_prefix(static_cast<std::size_t>(bar));
     }
+    result.emplace_back(value);
+    return result;
 }
 
 }  // namespace
 
 std::optional<ConnectionString> parseConnectionString(std::string_view value) {
-    const std::vector<std::string> pieces = ftp::pieces(value);
+    // The password comes last, so it may hold "|" itself: it is everything after the fourth
+    // separator. The other pieces cannot (the server manager refuses them).
+    const std::vector<std::string> pieces = ftp::pieces(value, 5);
     if (pieces.size() <= 4) {
         return std::nullopt;
     }
@@ -52,6 +55,15 @@ std::optional<ConnectionString> parseConnectionString(std::string_view value) {
 
 std::string formatConnectionString(const ConnectionFields& c) {
     return c.name + "|" + c.host + "|" + c.port + "|" + c.user + "|" + c.password;
+}
+
+bool fitsConnectionString(const ConnectionFields& c) {
+    for (const std::string* piece : {&c.name, &c.host, &c.port, &c.user}) {
+        if (text::findFirstChar(*piece, '|') >= 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace lumaro::ftp

@@ -1,6 +1,7 @@
 #pragma once
 // ConnectionString: the server to connect to, stored under "IP信息" as
-// name|host|port|user|password, nothing escaped. Pure and thread-safe.
+// name|host|port|user|password, nothing escaped. Only the password, the last piece, may hold "|".
+// Pure and thread-safe.
 
 #include <optional>
 #include <string>
@@ -20,9 +21,10 @@ struct ConnectionString {
     std::string password;
 };
 
-// Splits at every "|" that is not the second byte of a double-byte character; an empty piece
-// between two adjacent "|" counts, and so does an empty last piece. Four pieces or fewer give
-// nullopt; pieces after the fifth are ignored.
+// Splits at the first four "|" that are not the second byte of a double-byte character; an
+// empty piece between two adjacent "|" counts, and so does an empty last piece. The fifth
+// piece, the password, is the rest of the text, so a password holding "|" is read whole. Four
+// pieces or fewer give nullopt.
 std::optional<ConnectionString> parseConnectionString(std::string_view value);
 
 // The port of a port piece: its leading decimal digits (none gives 0), kInvalidPort when they
@@ -40,5 +42,9 @@ struct ConnectionFields {
 
 // The stored form of the five pieces: joined by "|", nothing escaped.
 std::string formatConnectionString(const ConnectionFields& c);
+
+// True when the stored form of `c` reads back as the same five pieces: none but the password
+// holds a "|" (found by the double-byte rule).
+bool fitsConnectionString(const ConnectionFields& c);
 
 }  // namespace lumaro::ftp

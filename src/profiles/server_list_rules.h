@@ -15,4 +15,8 @@ std::vector<std::string> legacyServerNames(std::string_view legacyList);
 // its leading integer (0 when it has none), clamped to -1 ... count - 1 (-1: nothing).
 int rememberedSelection(std::string_view remembered, int itemCount);
 
+// Shown when a connection is refused because a piece other than the password holds "|".
+inline constexpr const char* kSeparatorInConnectionText =
+    "服务器名称、地址、端口和用户名中不能含有“|”!";
+
 }  // namespace lumaro::profiles

@@ -150,6 +150,12 @@ void ServerManager::connectToShownServer() {
     const ftp::ConnectionFields shown{m_w.组合框_服务器名称.text(), m_w.编辑框_服务器地址.text(),
                                       m_w.编辑框_端口.text(), m_w.编辑框_用户名.text(),
                                       m_w.编辑框_密码.text()};
+    // The connection string separates its pieces by "|"; only the password, the last piece,
+    // can hold one and still be read back whole.
+    if (!ftp::fitsConnectionString(shown)) {
+        tell(kSeparatorInConnectionText, ui::MessageIcon::None);
+        return;
+    }
     m_deps.settings.write(keys::kConnectionString, ftp::formatConnectionString(shown));
     ftp::ConnectionManager& connection = m_deps.connection;
     m_deps.workers.start([&connection] { connection.connectToServer(); });

@@ -67,7 +67,8 @@ bool RemoteDelete::deleteSelectedFile(DeleteSession& session, BatchedLog& log,
 }
 
 // Deletes the collected paths from the last to the first; each is a file or a directory by
-// the name rule over its whole path (a link is always removed as a file). The walk goes on
+// the name rule over its whole path, or as listed where the name starts with "." (a link is
+// always removed as a file). The walk goes on
 // after a failure; the directory's row stays when anything failed.
 bool RemoteDelete::deleteSelectedDirectory(DeleteSession& session, BatchedLog& log,
                                            const std::string& path, long long& count) {
@@ -79,7 +80,10 @@ bool RemoteDelete::deleteSelectedDirectory(DeleteSession& session, BatchedLog& l
     for (std::size_t i = deletionList.size(); i-- > 0;) {
         const RemotePathTree::Id id = deletionList[i];
         const std::string entry = paths.path(id);
-        const bool asFile = paths.isLink(id) || !app::isDirectoryPath(entry, true);
+        const RemotePathTree::Kind kind = paths.kind(id);
+        const bool asFile =
+            paths.isLink(id) || kind == RemotePathTree::Kind::File ||
+            (kind == RemotePathTree::Kind::ByName && !app::isDirectoryPath(entry, true));
         const bool deleted = asFile ? session.deleteFile(entry) : session.removeDirectory(entry);
         log.appendLine(
             treeEntryLine(entry, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, deleted));

@@ -16,11 +16,11 @@ RemotePathTree::Id RemotePathTree::addRoot(std::string path) {
     return static_cast<Id>(m_nodes.size() - 1);
 }
 
-RemotePathTree::Id RemotePathTree::addChild(Id parent, std::string name, bool isLink) {
+RemotePathTree::Id RemotePathTree::addChild(Id parent, std::string name, bool isLink, Kind kind) {
     const Node& above = m_nodes[parent];
     const auto size =
         static_cast<std::uint32_t>(above.pathSize + (slashAfter(above) ? 1 : 0) + name.size());
-    m_nodes.push_back({std::move(name), parent, size, isLink});
+    m_nodes.push_back({std::move(name), parent, size, isLink, kind});
     return static_cast<Id>(m_nodes.size() - 1);
 }
 

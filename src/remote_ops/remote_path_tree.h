@@ -15,15 +15,19 @@ class RemotePathTree {
 public:
     using Id = std::uint32_t;
     static constexpr Id kNoParent = UINT32_MAX;
+    // How an entry is told a file or a directory: by the name rule, or by the listing where
+    // the name rule cannot tell (names starting with ".").
+    enum class Kind : std::uint8_t { ByName, File, Directory };
 
     // A path given whole (the selected directory); its text is kept as it is.
     Id addRoot(std::string path);
     // `parent`'s path + "/" + `name`.
-    Id addChild(Id parent, std::string name, bool isLink);
+    Id addChild(Id parent, std::string name, bool isLink, Kind kind = Kind::ByName);
 
     std::string path(Id id) const;
     std::size_t pathSize(Id id) const;  // bytes of path(id), without spelling it out
     bool isLink(Id id) const { return m_nodes[id].isLink; }
+    Kind kind(Id id) const { return m_nodes[id].kind; }
     std::size_t size() const { return m_nodes.size(); }
 
 private:
@@ -32,6 +36,7 @@ private:
         Id parent = kNoParent;
         std::uint32_t pathSize = 0;
         bool isLink = false;
+        Kind kind = Kind::ByName;
     };
     static bool slashAfter(const Node& node);
 

@@ -37,7 +37,8 @@ void RemoteTreeCollector::collectRemoteLevel(std::vector<Id> level) {
 }
 
 // The name of each entry decides, as the directory rule says for a bare name (it may consult
-// the local file system); a link is never walked into, whatever its name.
+// the local file system), except a name starting with ".", whose kind the listing tells; a
+// link is never walked into, whatever its name.
 bool RemoteTreeCollector::collectEntries(Id directory, std::vector<Id>& subdirectories) {
     if (m_paths.pathSize(directory) > kMaxWalkPathBytes) {
         return false;
@@ -52,8 +53,15 @@ bool RemoteTreeCollector::collectEntries(Id directory, std::vector<Id>& subdirec
         if (!isJoinableRemoteName(entry.name) || !seen.insert(entry.name).second) {
             continue;
         }
-        const bool walkInto = !entry.isLink && app::isDirectoryPath(entry.name, false);
-        const Id child = m_paths.addChild(directory, entry.name, entry.isLink);
+        // A name starting with "." (".htaccess", ".git") says nothing of its kind to the name
+        // rule; the listing does.
+        const bool hidden = entry.name.front() == '.';
+        const auto kind = !hidden             ? RemotePathTree::Kind::ByName
+                          : entry.isDirectory ? RemotePathTree::Kind::Directory
+                                              : RemotePathTree::Kind::File;
+        const bool isFolder = hidden ? entry.isDirectory : app::isDirectoryPath(entry.name, false);
+        const bool walkInto = !entry.isLink && isFolder;
+        const Id child = m_paths.addChild(directory, entry.name, entry.isLink, kind);
         (walkInto ? subdirectories : m_collectedFiles).push_back(child);
     }
     return true;

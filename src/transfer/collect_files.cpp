@@ -24,9 +24,15 @@ bool isFileToUpload(const DirectoryEntry& e) {
     return e.attributes < 0 || (e.attributes & filesystem::kArchive) != 0;
 }
 
+bool isExistingFolder(const std::string& directory) {
+    const int attributes = filesystem::readAttributes(directory.substr(0, directory.size() - 1));
+    return attributes >= 0 && (attributes & filesystem::kDirectory) != 0;
+}
+
 }  // namespace
 
-std::vector<std::string> collectFiles(std::string_view folder, char separator) {
+std::vector<std::string> collectFiles(std::string_view folder, char separator,
+                                      std::vector<std::string>* unreadable) {
     std::vector<std::string> files;
     // Folders still to visit, the next one last, so the walk is depth first in listed order.
     std::vector<std::string> pending{app::withTrailingSeparator(folder, separator)};
@@ -34,14 +40,19 @@ std::vector<std::string> collectFiles(std::string_view folder, char separator) {
         const std::string directory = std::move(pending.back());
         pending.pop_back();
         std::vector<std::string> folders;
-        filesystem::enumerateDirectory(directory + "*.*", [&](const DirectoryEntry& e) {
-            if (isFolderToEnter(e)) {
-                folders.push_back(app::withTrailingSeparator(directory + e.name, separator));
-            } else if (!isFolder(e) && isFileToUpload(e)) {
-                files.push_back(directory + e.name);
-            }
-            return true;
-        });
+        const bool listed =
+            filesystem::enumerateDirectory(directory + "*.*", [&](const DirectoryEntry& e) {
+                if (isFolderToEnter(e)) {
+                    folders.push_back(app::withTrailingSeparator(directory + e.name, separator));
+                } else if (!isFolder(e) && isFileToUpload(e)) {
+                    files.push_back(directory + e.name);
+                }
+                return true;
+            });
+        // A path that is no folder at all yields nothing and is no failure of reading.
+        if (!listed && unreadable && isExistingFolder(directory)) {
+            unreadable->push_back(directory);
+        }
         pending.insert(pending.end(), folders.rbegin(), folders.rend());
     }
     return files;

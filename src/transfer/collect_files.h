@@ -9,6 +9,9 @@
 // ever). An entry whose kind cannot be read (a dangling link, an entry that vanished) is kept:
 // its upload then fails and is reported like any missing file.
 //
+// A folder that cannot be read (no right to list it) yields no files; its path is handed back
+// so that the run reports it as a failure instead of skipping it in silence.
+//
 // Threads: any; reads the file system at the moment of the call.
 
 #include <string>
@@ -19,6 +22,9 @@ namespace lumaro::transfer {
 
 // `folder` is a full local path (GB18030, "/"-separated on Linux); the results are full paths
 // formed as withTrailingSeparator(directory) + name.
-std::vector<std::string> collectFiles(std::string_view folder, char separator);
+// The folders that could not be listed go to `unreadable` when given (with a trailing
+// separator, the top folder included when it is unreadable itself).
+std::vector<std::string> collectFiles(std::string_view folder, char separator,
+                                      std::vector<std::string>* unreadable = nullptr);
 
 }  // namespace lumaro::transfer

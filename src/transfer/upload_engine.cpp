@@ -96,7 +96,15 @@ void UploadEngine::uploadSelection() {
 // the directories below the folder that this run created are remembered; the others are
 // probed again for every file below them.
 void UploadEngine::uploadFolder(Run& run, const std::string& path) {
-    const std::vector<std::string> files = collectFiles(path, kLocal);
+    std::vector<std::string> unreadable;
+    const std::vector<std::string> files = collectFiles(path, kLocal, &unreadable);
+    // A folder that cannot be read is a failure like a file that cannot be read, so the run's
+    // summary never reports success over files it never saw.
+    for (const std::string& directory : unreadable) {
+        ++m_failed;
+        m.log.appendLine(uploadFailedLine(app::pathFileName(
+            std::string_view(directory).substr(0, directory.size() - 1), kLocal)));
+    }
     const std::string name = app::pathFileName(path, kLocal);
     const std::string folder = run.remoteBase + name;
     if (!run.created.contains(folder) && enterOrCreate(folder) == Probe::Created) {

@@ -26,8 +26,9 @@ TEST(ConnectionStringTest, PiecesAndPorts) {
         {"a|b|65536|c|d", true, "a", "b", kInvalidPort, "c", "d"},
         {"a|b|123456789012345678901|c|d", true, "a", "b", kInvalidPort, "c", "d"},
         {"a|b|21|anonymous|", true, "a", "b", 21, "anonymous", ""},  // empty password
-        {"a|b|21|c|p|w|x", true, "a", "b", 21, "c", "p"},            // "|" cuts the password
-        {"a|b|21|c", false, "", "", 0, "", ""},                      // four pieces: nothing
+        {"a|b|21|c|p|w|x", true, "a", "b", 21, "c", "p|w|x"},        // the password is the rest
+        {"a|b|21|c||", true, "a", "b", 21, "c", "|"},
+        {"a|b|21|c", false, "", "", 0, "", ""},  // four pieces: nothing
         {"", false, "", "", 0, "", ""},
         // "\x81\x7C" is one character whose trail byte is "|": no split inside it.
         {"\x81\x7C|h|21|u|p", true, "\x81\x7C", "h", 21, "u", "p"},

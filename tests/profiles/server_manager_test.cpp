@@ -291,7 +291,7 @@ TEST_F(ServerManagerTest, ConnectLeavesTheShownServerStartsTheWorkerAndCloses) {
         // Nothing listens on these ports of the loopback address: each connect fails at once.
         {{"", "127.0.0.1", "1", "u", "p"}, "|127.0.0.1|1|u|p"},  // the name is not needed
         {{"n", "127.0.0.1", "", "u", "p"}, "n|127.0.0.1||u|p"},  // port 21
-        {{"家|里", "127.0.0.1", "2", "u", "p|w"}, "家|里|127.0.0.1|2|u|p|w"},  // nothing escaped
+        {{"家里", "127.0.0.1", "2", "u", "p|w"}, "家里|127.0.0.1|2|u|p|w"},  // nothing escaped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection);

@@ -293,6 +293,11 @@ int ScriptedFtpServer::connectBack(Client& client) {
         ::close(fd);
         return -1;
     }
+    if (fd >= 0 && m_config.has(HostileFault::ActiveRefusedAfterConnect)) {
+        // As vsftpd does under load: the connection was made, and is given up all the same.
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 

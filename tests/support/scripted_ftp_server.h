@@ -51,6 +51,7 @@ enum class HostileFault {
     ChatterAfterFinal,            // with the one above: reply lines keep coming, unasked
     DropMidListing,               // LIST/MLSD: half the listing, then both connections close
     GlobbingList,                 // LIST reads its argument as pure-ftpd does: see below
+    ActiveRefusedAfterConnect,    // active mode: connect, close at once, then answer 425
 };
 // GlobbingList: only the first blank-separated word of LIST's argument counts, a word starting
 // with "-" holds options (the current directory is listed), and wildcards ("*", "?", "[...]")

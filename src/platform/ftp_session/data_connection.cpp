@@ -28,14 +28,28 @@ bool isDataRefusal(int code) {
 }  // namespace
 
 bool FtpSession::openData(const std::string& commandLine, DataChannel& channel) {
+    m_lastDataActive = false;
     if (!m_passiveOnly && !m_activeFailed) {
         const OpenResult result = openActive(commandLine, channel);
         if (result != OpenResult::TryPassive) {
+            m_lastDataActive = result == OpenResult::Ok;
             return result == OpenResult::Ok;
         }
         m_activeFailed = true;  // this server cannot do active mode; do not try again
     }
     return openPassive(commandLine, channel);
+}
+
+// A server may accept the port command and connect, and then answer 425 all the same
+// (vsftpd under load): active mode is as good as refused then, and the operation is worth
+// one more try in passive mode, which later operations use from the start.
+bool FtpSession::retryPassively() {
+    if (!m_lastDataActive || m_error.replyCode != 425 || !isOpen() || m_abort.triggered()) {
+        return false;
+    }
+    m_lastDataActive = false;
+    m_activeFailed = true;
+    return true;
 }
 
 // Active mode: we listen on the control connection's local address and the server connects

@@ -27,7 +27,8 @@ enum class FtpErrorKind {
 struct FtpError {
     FtpErrorKind kind = FtpErrorKind::None;
     std::string message;
-    int replyCode = 0;  // the server's code when kind is CommandRefused or LoginRefused
+    int replyCode = 0;  // the server's code when kind is CommandRefused or LoginRefused, or a
+                        // transfer failed on a 425 or 426
 
     explicit operator bool() const { return kind != FtpErrorKind::None; }
 };

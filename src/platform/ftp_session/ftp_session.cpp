@@ -76,6 +76,7 @@ void FtpSession::resetConversation() {
     m_names.setUtf8Accepted(false);
     m_activeFailed = false;
     m_epsvFailed = false;
+    m_listAll = ListAll::Unknown;
 }
 
 bool FtpSession::connect(const std::string& host, std::uint16_t port, const std::string& user,

@@ -11,10 +11,11 @@
 // called from any thread. After abort() the session is closed and every later operation
 // fails with FtpErrorKind::Aborted.
 //
-// The members are defined in four files: ftp_session.cpp (connecting, logging in, short
+// The members are defined in these files: ftp_session.cpp (connecting, logging in, short
 // commands), ftp_session_replies.cpp (the control connection's lines and replies),
-// data_connection.cpp (opening and waiting on data connections) and ftp_transfers.cpp
-// (listings, retrieve, store).
+// data_connection.cpp (opening and waiting on data connections), ftp_transfers.cpp
+// (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with ".")
+// and list_from_inside.cpp.
 
 #include <atomic>
 #include <cstdint>
@@ -63,7 +64,8 @@ public:
     void setListingLimits(ListingLimits limits) { m_listingLimits = limits; }
 
     // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST (with
-    // LIST always when `command` says so); appends the entries to `entries`, leaving it as it
+    // LIST always when `command` says so), "LIST -a" where the server shows names starting
+    // with "." only for that; appends the entries to `entries`, leaving it as it
     // was on failure. A listing over the ListingLimits fails with ListingTooLarge.
     bool list(std::string_view directory, std::vector<RemoteEntry>& entries,
               ListCommand command = ListCommand::Best);
@@ -132,6 +134,7 @@ private:
 
     // data_connection.cpp
     bool openData(const std::string& commandLine, DataChannel& channel);
+    bool retryPassively();
     OpenResult openActive(const std::string& commandLine, DataChannel& channel);
     Fd listenBesideControl() const;
     OpenResult awaitServerConnection(Fd& listener, DataChannel& channel);
@@ -148,6 +151,14 @@ private:
 
     // ftp_transfers.cpp
     bool listWith(const std::string& commandLine, bool mlsd, std::vector<RemoteEntry>& entries);
+    bool listOnce(const std::string& commandLine, bool mlsd, std::vector<RemoteEntry>& entries);
+
+    // list_hidden.cpp
+    bool listShowingHidden(const std::string& wireArgument, std::vector<RemoteEntry>& entries);
+    bool namesCurrentDirectory(const std::string& wirePath);
+    bool retrieveOnce(const std::string& wirePath, int fd, std::optional<std::uint64_t> size,
+                      std::atomic<std::uint64_t>* receivedSoFar, std::uint64_t& received);
+    bool storeOnce(int fd, const std::string& wirePath);
     bool prepareTransfer(std::string_view remotePath, std::optional<std::string>& wire);
     bool askSize(const std::string& wirePath, std::optional<std::uint64_t>& size);
     ssize_t receiveData(DataChannel& channel, char* buffer, std::size_t size, const char* what);
@@ -178,6 +189,10 @@ private:
     ListingLimits m_listingLimits;
     bool m_passiveOnly = false;
     bool m_activeFailed = false;
+    bool m_lastDataActive = false;  // the last data connection was opened in active mode
+    // Whether the server's LIST takes "-a" to show names starting with "." (list_hidden.cpp).
+    enum class ListAll { Unknown, Yes, No };
+    ListAll m_listAll = ListAll::Unknown;
     bool m_epsvFailed = false;
     std::atomic<std::uint64_t> m_bytes{0};
     FtpError m_error;

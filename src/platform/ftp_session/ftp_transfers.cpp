@@ -93,8 +93,10 @@ bool FtpSession::dataBroke(DataChannel& channel, int error) {
     if (!readFinalReply(reply)) {
         return false;
     }
+    // A 425 here says the server never meant to use the connection (see retryPassively).
     return fail(FtpErrorKind::TransferIncomplete,
-                std::string("data connection broke: ") + std::strerror(error));
+                std::string("data connection broke: ") + std::strerror(error),
+                reply.code == 425 ? 425 : 0);
 }
 
 bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries,
@@ -108,12 +110,10 @@ bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entr
     bool listed = false;
     if (!mlsd && listArgumentIsUnsafe(*wire)) {
         listed = listFromInside(*wire, entries);  // MLSD's argument is a plain path to every server
+    } else if (!mlsd) {
+        listed = listShowingHidden(*wire, entries);
     } else {
-        std::string commandLine = mlsd ? "MLSD" : "LIST";
-        if (!wire->empty()) {
-            commandLine += " " + *wire;
-        }
-        listed = listWith(commandLine, mlsd, entries);
+        listed = listWith(wire->empty() ? "MLSD" : "MLSD " + *wire, true, entries);
     }
     if (listed) {
         // Read as a whole: the other names of the listing settle names of two readings.
@@ -124,6 +124,13 @@ bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entr
 
 bool FtpSession::listWith(const std::string& commandLine, bool mlsd,
                           std::vector<RemoteEntry>& entries) {
+    return listOnce(commandLine, mlsd, entries) ||
+           (retryPassively() && listOnce(commandLine, mlsd, entries));
+}
+
+bool FtpSession::listOnce(const std::string& commandLine, bool mlsd,
+                          std::vector<RemoteEntry>& entries) {
+    m_bytes.store(0);  // each listing is held to the bounds on its own
     DataChannel channel;
     if (!openData(commandLine, channel)) {
         return false;
@@ -202,13 +209,24 @@ bool FtpSession::retrieve(std::string_view remotePath, int fd,
     if (!prepareTransfer(remotePath, wire)) {
         return false;
     }
-    DataChannel channel;
-    channel.expectedSize = knownSize;
-    if (!knownSize && !askSize(*wire, channel.expectedSize)) {
+    std::optional<std::uint64_t> size = knownSize;
+    if (!knownSize && !askSize(*wire, size)) {
         return false;
     }
     std::uint64_t received = 0;
-    return openData("RETR " + *wire, channel) &&
+    // A retry is safe only while nothing has been written to the file.
+    return retrieveOnce(*wire, fd, size, receivedSoFar, received) ||
+           (received == 0 && retryPassively() &&
+            retrieveOnce(*wire, fd, size, receivedSoFar, received));
+}
+
+bool FtpSession::retrieveOnce(const std::string& wirePath, int fd,
+                              std::optional<std::uint64_t> size,
+                              std::atomic<std::uint64_t>* receivedSoFar, std::uint64_t& received) {
+    DataChannel channel;
+    channel.expectedSize = size;
+    received = 0;
+    return openData("RETR " + wirePath, channel) &&
            receiveFile(channel, fd, received, receivedSoFar) &&
            finishTransfer(channel, received, true);
 }
@@ -262,9 +280,17 @@ bool FtpSession::store(int fd, std::string_view remotePath) {
     if (!prepareTransfer(remotePath, wire)) {
         return false;
     }
+    // A retry sends the file again from where this attempt started.
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    return storeOnce(fd, *wire) || (start >= 0 && retryPassively() &&
+                                    ::lseek(fd, start, SEEK_SET) == start && storeOnce(fd, *wire));
+}
+
+bool FtpSession::storeOnce(int fd, const std::string& wirePath) {
     DataChannel channel;
     std::uint64_t sent = 0;
-    if (!openData("STOR " + *wire, channel) || !sendFileData(channel, fd, sent)) {
+    m_bytes.store(0);
+    if (!openData("STOR " + wirePath, channel) || !sendFileData(channel, fd, sent)) {
         return false;
     }
     // Closing our side tells the server the file is complete.

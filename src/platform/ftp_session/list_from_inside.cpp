@@ -20,7 +20,7 @@ bool FtpSession::listFromInside(const std::string& wireDirectory,
         return false;
     }
     const std::size_t before = entries.size();
-    const bool listed = listWith("LIST", false, entries);
+    const bool listed = listShowingHidden("", entries);
     const FtpError listingError = m_error;
     // After a silent or lost server there is no way back worth waiting for.
     const bool connectionGone = m_error.kind == FtpErrorKind::Timeout ||

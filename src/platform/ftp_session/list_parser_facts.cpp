@@ -7,6 +7,8 @@
 //   type=OS.unix=slink:/target;size=7; link          (a link: listed as a file)
 //   type=cdir;modify=20241211091500; .                (the listed directory: no entry)
 //   type=file name                                    (drafts before mlst-07: no ";")
+//   type=file;size=1024;modify=20230915083000;<TAB>report.pdf   (a tab after the facts)
+//   type=file;size=12;modify=20231001120000;  leading.txt       (the name " leading.txt")
 
 #include "platform/ftp_session/list_formats.h"
 
@@ -20,6 +22,17 @@ bool isLinkType(std::string_view type) {
     return equalsIgnoringCase(os, "OS.unix=slink") || equalsIgnoringCase(os, "OS.unix=symlink");
 }
 
+// The position of the ";" that ends the facts: the first one followed by a blank or a tab.
+std::size_t endOfFacts(std::string_view line) {
+    for (std::size_t at = line.find(';'); at != std::string_view::npos && at + 1 < line.size();
+         at = line.find(';', at + 1)) {
+        if (line[at + 1] == ' ' || line[at + 1] == '\t') {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 bool looksLikeFacts(std::string_view line) {
@@ -28,14 +41,16 @@ bool looksLikeFacts(std::string_view line) {
 }
 
 std::optional<ParsedLine> parseFactsLine(std::string_view line) {
-    // Facts hold no blank, so the first "; " ends them even when the name holds "; ".
+    // Facts hold no blank, so the first "; " ends them even when the name holds "; ". Some
+    // servers put a tab there instead (";\t"). The name is every byte after that one blank or
+    // tab, blanks at its start and end included.
     std::string_view facts, name;
-    const std::size_t end = line.find("; ");
+    const std::size_t end = endOfFacts(line);
     if (end != std::string_view::npos) {
         facts = line.substr(0, end + 1);
         name = line.substr(end + 2);
     } else {
-        const std::size_t blank = line.find(' ');
+        const std::size_t blank = line.find_first_of(" \t");
         if (blank == std::string_view::npos) {
             return std::nullopt;
         }

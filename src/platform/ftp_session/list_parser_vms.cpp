@@ -10,6 +10,7 @@
 //   NOTES.TXT;1   [SUMMARY]    1/3     2-AUG-2006 13:05  (RWE,RWE,RE,)
 //   A_NAME_TOO_LONG_FOR_THE_NAME_COLUMN.TXT;1
 //                        170774/170775  24-APR-2003 08:16:15  [FTP,SCOT]  (RWED,RWED,RE,)
+//   SPLIT.TXT;1   18/  20   4-FEB-2005 08:00  [USER]  (RWED,RWED,RE,)  (used and allocated apart)
 //   Total of 3 files, 170787/170792 blocks.                             (skipped)
 
 #include "platform/ftp_session/list_formats.h"
@@ -21,10 +22,12 @@ namespace {
 
 constexpr std::uint64_t kBlockSize = 512;
 
-// "12", "12/14" → 12 blocks; "2KB" → 2048 bytes.
+// "12", "12/14" → 12 blocks; "12/" (the allocated blocks apart, in the next field) → 12
+// blocks; "2KB" → 2048 bytes.
 std::optional<std::uint64_t> vmsSize(std::string_view s) {
     const std::size_t used = leadingDigits(s);
-    if (used > 0 && (used == s.size() || (s[used] == '/' && allDigits(s.substr(used + 1))))) {
+    if (used > 0 && (used == s.size() ||
+                     (s[used] == '/' && (used + 1 == s.size() || allDigits(s.substr(used + 1)))))) {
         std::optional<std::uint64_t> blocks = parseDecimal(s.substr(0, used));
         if (!blocks || *blocks > std::numeric_limits<std::uint64_t>::max() / kBlockSize) {
             return std::nullopt;

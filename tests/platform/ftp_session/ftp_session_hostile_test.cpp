@@ -130,17 +130,21 @@ TEST(HostileServer, DataConnectionFallbacks) {
         bool passiveOnly;
         std::vector<std::string> verbsAfterLogin;  // for two listings in a row
     };
+    // The first listing asks once for "LIST -a" first (names starting with "."), which this
+    // server refuses at once; the second is a plain LIST.
     const Case cases[] = {
         // Active works: PORT each time.
-        {HostileFault::None, false, {"PORT", "LIST", "PORT", "LIST"}},
+        {HostileFault::None, false, {"PORT", "LIST", "PORT", "LIST", "PORT", "LIST"}},
         // PORT refused: EPSV, and active is not tried again.
-        {HostileFault::RefusePort, false, {"PORT", "EPSV", "LIST", "EPSV", "LIST"}},
+        {HostileFault::RefusePort, false, {"PORT", "EPSV", "LIST", "EPSV", "LIST", "EPSV", "LIST"}},
         // The server connects from another address: refused, wait ends, passive follows.
         {HostileFault::ForeignActiveConnection,
          false,
-         {"PORT", "LIST", "EPSV", "LIST", "EPSV", "LIST"}},
+         {"PORT", "LIST", "PORT", "LIST", "EPSV", "LIST", "EPSV", "LIST"}},
         // EPSV refused, PASV names a foreign address: we connect to the server we know.
-        {HostileFault::PasvForeignAddress, true, {"EPSV", "PASV", "LIST", "PASV", "LIST"}},
+        {HostileFault::PasvForeignAddress,
+         true,
+         {"EPSV", "PASV", "LIST", "PASV", "LIST", "PASV", "LIST"}},
     };
     for (const Case& c : cases) {
         ScriptedFtpServer server(config(c.fault));

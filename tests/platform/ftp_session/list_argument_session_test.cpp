@@ -84,11 +84,13 @@ TEST_F(GlobbingServer, MissingDirectoryFailsAndTheSessionStays) {
     EXPECT_EQ(session.printDirectory(), "/home");
 }
 
-// A listing from inside whose data went astray fails, and the session still goes back.
+// A listing from inside whose data went astray fails (in active mode and again in the passive
+// mode tried after a 425), and the session still goes back.
 TEST(ListFromInside, AFailedListingStillGoesBack) {
     test::ScriptedServerConfig config;
     config.files = {{"/w/sp ace/in-space.txt", "5"}, {"/home/at-home.txt", "8"}};
-    config.failedListings = {{"LIST", {"425 Failed to establish connection."}}};
+    config.failedListings = {
+        {"LIST", {"425 Failed to establish connection.", "425 Failed to establish connection."}}};
     test::ScriptedFtpServer server(config);
     FtpSession session{FtpTimeouts{2000ms, 2000ms, 2000ms, 2000ms}};
     ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
