@@ -31,6 +31,7 @@ using namespace app::settings_keys;
 using ui::qt::activate;
 using ui::qt::clickOn;
 using ui::qt::pressKey;
+using ui::qt::pump;
 using ui::qt::typeText;
 
 class QtByHand : public QtProgram {
