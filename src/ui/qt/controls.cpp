@@ -87,6 +87,8 @@ private:
 void Button::create(QWidget* parent, const char* caption, Rect r) {
     setWidget(new QPushButton(toQString(caption), parent));
     place(m_widget, r);
+    // Enter clicks a button that has the focus, as Space does, in every window.
+    m_widget->setAutoDefault(true);
     QObject::connect(m_widget, &QPushButton::clicked, m_widget, [this] { clicked.fire(); });
 }
 

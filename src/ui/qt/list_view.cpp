@@ -63,8 +63,17 @@ public:
         }
         if (event->type() == QEvent::ContextMenu &&
             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
-            menuAtCurrentRow();
+            // Some window systems follow the menu key with a context-menu request of their
+            // own; the key has opened the menu already.
+            if (!m_menuKeyDown) {
+                menuAtCurrentRow();
+            }
+            m_menuKeyDown = false;
             return true;
+        }
+        if (event->type() == QEvent::KeyRelease &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Menu) {
+            m_menuKeyDown = false;
         }
         if (event->type() != QEvent::KeyPress) {
             return QObject::eventFilter(watched, event);
@@ -82,6 +91,7 @@ public:
         }
         if ((e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
             (e->key() == Qt::Key_Menu && mods == Qt::NoModifier)) {
+            m_menuKeyDown = e->key() == Qt::Key_Menu;
             menuAtCurrentRow();
             return true;
         }
@@ -115,6 +125,7 @@ private:
     QTreeView* m_view;
     ui::ListView& m_list;
     bool m_inFocusIn = false;
+    bool m_menuKeyDown = false;  // the menu key opened the menu; its own request is not another
 };
 
 // Raises the right-click event, with the pointer in screen pixels, for a context-menu request on

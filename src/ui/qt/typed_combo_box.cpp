@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 namespace lumaro::ui::qt {
 
@@ -68,6 +69,14 @@ void TypedComboBox::focusOutEvent(QFocusEvent* e) {
         setCurrentIndex(selected);
         setEditText(text);
     }
+}
+
+void TypedComboBox::wheelEvent(QWheelEvent* e) {
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 }  // namespace lumaro::ui::qt

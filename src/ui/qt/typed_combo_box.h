@@ -5,7 +5,8 @@
 // - a pick is an item chosen from the drop-down list (mouse or keyboard) or with the arrow
 //   keys; Qt's own activations when the box loses the focus, or when Enter is pressed, while the
 //   typed text happens to equal an item, are not picks, and the selection stays as it was;
-// - typed text stays as typed: there is no completion from the items.
+// - typed text stays as typed: there is no completion from the items;
+// - the mouse wheel over a box without the focus does nothing (scrolling past it picks nothing).
 // UI thread only.
 #include <QComboBox>
 #include <functional>
@@ -19,6 +20,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     std::function<void()> m_onEnter;

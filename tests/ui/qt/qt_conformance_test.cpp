@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 #include <sstream>
@@ -29,6 +31,13 @@ void listen(ui::MainWindow& w, std::vector<std::string>& log) {
     w.本地目录框.enterPressed.subscribe(note("本地目录框 Enter"));
     w.FTP目录框.enterPressed.subscribe(note("FTP目录框 Enter"));
     w.菜单项_启动窗口自动连接.triggered.subscribe(note("auto-connect chosen"));
+    w.浏览钮.clicked.subscribe(note("浏览钮 clicked"));
+    w.反退钮1.clicked.subscribe(note("反退钮1 clicked"));
+    w.工具条1.clicked.subscribe(
+        [&log](int number) { log.push_back("工具条1 button " + std::to_string(number)); });
+    w.window.sizeChanged.subscribe([&log](int width, int height) {
+        log.push_back("client " + std::to_string(width) + " x " + std::to_string(height));
+    });
     w.拖放对象1.filesDropped.subscribe([&log](const std::vector<std::string>& paths) {
         std::string line = "dropped";
         for (const std::string& p : paths) {
@@ -350,6 +359,52 @@ TEST_F(Conformance, FilesDroppedOnTheLocalList) {
     });
 }
 
+// --- buttons, the toolbar and the window's size
+
+TEST_F(Conformance, ButtonsToolbarAndWindowSize) {
+    QPushButton* browse = ws->main.浏览钮.widget();
+    QPushButton* back = ws->main.反退钮1.widget();
+    QToolBar* toolbar = ws->main.工具条1.widget();
+    const auto toolButton = [this, toolbar](int number) {
+        return toolbar->widgetForAction(ws->main.工具条1.action(number));
+    };
+    play({
+        {"click 浏览钮", [](auto& h) { h.main.浏览钮.userClick(); }, [browse] { clickOn(browse); }},
+        {"Space on 反退钮1", [](auto& h) { h.main.反退钮1.userClick(); },
+         [this, back] {
+             back->setFocus(Qt::TabFocusReason);
+             pressKey(frame(), Qt::Key_Space);
+         }},
+        {"Enter on 反退钮1", [](auto& h) { h.main.反退钮1.userClick(); },
+         [this] { pressKey(frame(), Qt::Key_Return); }},
+        {"click a disabled button",
+         [](auto& h) {
+             h.main.浏览钮.setEnabled(false);
+             h.main.浏览钮.userClick();
+             h.main.浏览钮.setEnabled(true);
+         },
+         [this, browse] {
+             mw().浏览钮.setEnabled(false);
+             clickOn(browse);
+             mw().浏览钮.setEnabled(true);
+         }},
+        {"toolbar button 0", [](auto& h) { h.main.工具条1.userClick(0); },
+         [&] { clickOn(toolButton(0)); }},
+        {"toolbar button 4", [](auto& h) { h.main.工具条1.userClick(4); },
+         [&] { clickOn(toolButton(4)); }},
+    });
+
+    // Resizing: the client size goes out once, held up by the minimum.
+    onBoth([](ui::MainWindow& w) { w.window.setMinimumClientSize(480, 320); });
+    const int menuBar = frame()->height() - mw().window.clientHeight();
+    play({
+        {"shrink below the minimum", [](auto& h) { h.main.window.userResizeClient(1, 1); },
+         [this] { frame()->resize(1, 1); }},
+        {"grow", [menuBar](auto& h) { h.main.window.userResizeClient(900, 700 - menuBar); },
+         [this] { frame()->resize(900, 700); }},
+    });
+}
+
 // --- edit boxes with byte limits (the server window: name 60, user 26, password 20)
 
 TEST_F(Conformance, EditBoxesTypedAndPastedPastTheirLimits) {
@@ -362,7 +417,20 @@ TEST_F(Conformance, EditBoxesTypedAndPastedPastTheirLimits) {
     QLineEdit* password = ws->server.编辑框_密码.widget();
     QLineEdit* name = ws->server.组合框_服务器名称.widget()->lineEdit();
     play({
-        {"click into 用户名", nothing, [user] { clickOn(user); }},
+        {"click into FTP目录框", nothing,
+         [this] {
+             activate(frame());
+             clickOn(ws->main.FTP目录框.widget());
+         }},
+        {"type a directory", [](auto& h) { h.main.FTP目录框.userType("/pub/数据"); },
+         [this] { typeText(frame(), QStringLiteral("/pub/数据")); }},
+        {"Enter in FTP目录框", [](auto& h) { h.main.FTP目录框.userPressEnter(); },
+         [this] { pressKey(frame(), Qt::Key_Return); }},
+        {"click into 用户名", nothing,
+         [user, top] {
+             activate(top);
+             clickOn(user);
+         }},
         {"type past the limit",
          [](auto& h) { h.server.编辑框_用户名.userType("abcdefghijklmnopqrstuvwxy名z"); },
          [top] { typeText(top, QStringLiteral("abcdefghijklmnopqrstuvwxy名z")); }},

@@ -4,6 +4,7 @@
 // the keyboard opens a list's menu.
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -187,22 +188,36 @@ TEST_F(QtInput, InputBoxesAnsweredByMouseEnterEscapeAndAccelerators) {
     }
 }
 
-TEST_F(QtInput, TheFolderChooserStartsInTheFolderItIsGiven) {
+TEST_F(QtInput, TheFolderChooserStartsInTheFolderItIsGivenAndIsAnsweredByHand) {
     const QString startPath = QDir::tempPath() + QStringLiteral("/lumaro-chooser-start-文件夹");
     const std::filesystem::path start(startPath.toStdString());
     std::filesystem::create_directories(start);
-    QString shown;
-    UserAtTheBox user([&shown](QWidget* box) {
-        auto* dialog = qobject_cast<QFileDialog*>(box);
-        ASSERT_NE(dialog, nullptr);
-        shown = dialog->directory().absolutePath();
-        static_cast<QDialog*>(dialog)->accept();  // takes the folder it shows
-    });
-    std::optional<std::string> chosen;
     const std::string startText = fromQString(startPath);
-    onWorker([&] { chosen = mw().dialogs.chooseFolder("选择本地目录", startText); });
-    EXPECT_EQ(shown, startPath);
-    EXPECT_EQ(chosen, startText);
+    struct Case {
+        Answering by;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"click 选择", Qt::Key_unknown, {}, "选择(&C)"}, startText},
+        {{"Enter", Qt::Key_Return, {}, nullptr}, startText},
+        {{"Alt+C", Qt::Key_C, Qt::AltModifier, nullptr}, startText},
+        {{"click 取消", Qt::Key_unknown, {}, "取消"}, std::nullopt},
+        {{"Escape", Qt::Key_Escape, {}, nullptr}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by.how);
+        QString shown;
+        UserAtTheBox user([&shown, &c](QWidget* box) {
+            auto* dialog = qobject_cast<QFileDialog*>(box);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            answer(box, c.by);
+        });
+        std::optional<std::string> chosen = std::string("unset");
+        onWorker([&] { chosen = mw().dialogs.chooseFolder("选择本地目录", startText); });
+        EXPECT_EQ(shown, startPath);
+        EXPECT_EQ(chosen, c.expected);
+    }
     std::filesystem::remove_all(start);
 }
 
@@ -229,6 +244,21 @@ TEST_F(QtInput, TheKeyboardOpensAListsMenuAtItsCurrentRow) {
     ASSERT_EQ(at.size(), 2u);
     EXPECT_EQ(at[0], view->viewport()->mapToGlobal(row2.center()));
     EXPECT_EQ(at[1], at[0]);
+
+    // A window system that follows the menu key with a context-menu request of its own still
+    // opens one menu; such a request alone opens it too.
+    at.clear();
+    const auto request = [view] {
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QCoreApplication::sendEvent(view, &e);
+    };
+    QTest::keyPress(windowOf(view), Qt::Key_Menu);
+    request();
+    QTest::keyRelease(windowOf(view), Qt::Key_Menu);
+    pump();
+    EXPECT_EQ(at.size(), 1u);
+    request();
+    EXPECT_EQ(at.size(), 2u);
 }
 
 }  // namespace
