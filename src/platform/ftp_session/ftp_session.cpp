@@ -2,6 +2,8 @@
 
 #include "platform/ftp_session/ftp_session.h"
 
+#include "platform/ftp_session/connect_any.h"
+
 #include <algorithm>
 
 #include "platform/ftp_session/lingering_close.h"
@@ -99,24 +101,25 @@ bool FtpSession::connect(const std::string& host, std::uint16_t port, const std:
     return true;
 }
 
-// Name lookup and TCP connect share one deadline; abort() ends either at once.
+// Name lookup and TCP connect share one deadline; abort() ends either at once. Every address
+// the name has is tried (connect_any.h).
 bool FtpSession::openControl(const std::string& host, std::uint16_t port) {
     const Deadline deadline = deadlineAfter(m_timeouts.connect);
     LookupResult found;
-    const WaitResult looked = lookupAbortably(host, port, deadline, m_abort.eventFd(), found);
+    const WaitResult looked =
+        lookupAbortably(host, port, deadline, m_abort.eventFd(), found, m_lookup);
     if (looked == WaitResult::Aborted) {
         return fail(FtpErrorKind::Aborted, "aborted");
     }
     std::string error = found.error.empty() ? "no address" : found.error;
-    for (const SocketAddress& address : found.addresses) {
+    if (!found.addresses.empty()) {
         WaitResult result;
-        Fd fd = connectTo(address, deadline, m_abort.eventFd(), result, error);
+        Fd fd = connectToAny(found.addresses, deadline, m_abort.eventFd(), result, error);
         if (result == WaitResult::Aborted) {
             return fail(FtpErrorKind::Aborted, "aborted");
         }
         if (fd.valid()) {
             m_control = TrackedSocket(m_abort, std::move(fd));
-            break;
         }
     }
     if (!m_control.valid()) {

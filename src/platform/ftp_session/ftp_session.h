@@ -32,6 +32,7 @@
 #include "platform/ftp_session/ftp_reply.h"
 #include "platform/ftp_session/list_parser.h"
 #include "platform/ftp_session/listed_name_book.h"
+#include "platform/ftp_session/name_lookup.h"
 #include "platform/ftp_session/socket_io.h"
 #include "platform/ftp_session/wire_names.h"
 
@@ -57,6 +58,8 @@ public:
     // Shares what listings taught about the server's names (wire_names.h) with the other
     // connections of one client; by default each session keeps its own.
     void setNameBook(std::shared_ptr<ListedNameBook> book) { m_names.setNameBook(std::move(book)); }
+    // The resolver connect() asks for the host's addresses; the system's by default.
+    void setNameLookup(NameLookup lookup) { m_lookup = std::move(lookup); }
 
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
@@ -178,6 +181,7 @@ private:
     bool changeDirectoryOnWire(const std::string& wirePath);
 
     FtpTimeouts m_timeouts;
+    NameLookup m_lookup = systemLookup;
     AbortSignal m_abort;
     TrackedSocket m_control;
     SocketAddress m_peer;

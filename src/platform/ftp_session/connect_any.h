@@ -1,0 +1,31 @@
+#pragma once
+// Connecting to a host that has several addresses (IPv6 and IPv4, or several of one family).
+// The addresses are tried in the order RFC 8305 gives: the families take turns, starting with
+// the one the resolver put first. A new attempt starts when the one before it fails, or after
+// a short stagger while it is still pending, so a refused or unreachable address never fails a
+// connect that another address would make, and a silent one costs the stagger, not the whole
+// connect timeout. The first attempt that connects wins; the others are closed.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/ftp_session/socket_io.h"
+
+namespace lumaro::ftp_session {
+
+// How long an attempt runs alone before the next address is tried beside it.
+inline constexpr std::chrono::milliseconds kConnectStagger{250};
+
+// The addresses with their families taking turns, the first address's family first; within a
+// family the resolver's order is kept.
+std::vector<SocketAddress> interleaveFamilies(const std::vector<SocketAddress>& addresses);
+
+// Connects to one of `addresses` (tried as interleaveFamilies orders them) before `deadline`.
+// On failure returns an invalid Fd and sets `result` (Timeout, Aborted or Error) and `error`
+// to the reason of the last address that failed.
+Fd connectToAny(const std::vector<SocketAddress>& addresses, Deadline deadline, int abortFd,
+                WaitResult& result, std::string& error,
+                std::chrono::milliseconds stagger = kConnectStagger);
+
+}  // namespace lumaro::ftp_session

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""The latency proxy passes files byte for byte in every data-connection mode and really holds
+each direction back by the delay it was given."""
+import ftplib
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = """
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+auth = DummyAuthorizer()
+auth.add_anonymous(sys.argv[1], perm="elradfmw")
+FTPHandler.authorizer = auth
+FTPHandler.permit_foreign_addresses = True
+server = FTPServer(("127.0.0.1", 0), FTPHandler)
+print(server.address[1], flush=True)
+server.serve_forever(timeout=0.5)
+"""
+DELAY_MS = 50
+
+
+def start_printing_port(args, stderr=None):
+    process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=stderr, text=True)
+    return process, int(process.stdout.readline())
+
+
+class LatencyProxyTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp()
+        with open(os.path.join(cls.root, "big.bin"), "wb") as f:
+            f.write(os.urandom(2_500_000))
+        cls.server, server_port = start_printing_port(
+            ["/usr/bin/python3", "-c", SERVER, cls.root])
+        cls.proxy_log = tempfile.TemporaryFile(mode="w+")
+        cls.proxy, cls.port = start_printing_port(
+            [sys.executable, os.path.join(HERE, "latency_proxy.py"),
+             "--target", "127.0.0.1:%d" % server_port, "--delay-ms", str(DELAY_MS),
+             "--lifetime", "120"], stderr=cls.proxy_log)
+
+    @classmethod
+    def tearDownClass(cls):
+        for p in (cls.proxy, cls.server):
+            p.kill()
+            p.wait()
+            p.stdout.close()
+        cls.proxy_log.close()
+        subprocess.run(["rm", "-rf", cls.root])
+
+    def test_files_pass_byte_for_byte_in_every_mode(self):
+        original = open(os.path.join(self.root, "big.bin"), "rb").read()
+        modes = {"EPSV": [], "PASV": ["--disable-epsv"],
+                 "EPRT": ["--ftp-port", "127.0.0.1"],
+                 "PORT": ["--ftp-port", "127.0.0.1", "--disable-eprt"]}
+        for name, flags in modes.items():
+            with self.subTest(mode=name):
+                down = os.path.join(self.root, "down-" + name)
+                subprocess.run(["curl", "-sS", *flags, "-o", down,
+                                "ftp://127.0.0.1:%d/big.bin" % self.port], check=True)
+                self.assertEqual(open(down, "rb").read(), original)
+                subprocess.run(["curl", "-sS", *flags, "-T", down,
+                                "ftp://127.0.0.1:%d/up-%s" % (self.port, name)], check=True)
+                self.assertEqual(open(os.path.join(self.root, "up-" + name), "rb").read(),
+                                 original)
+        # Both transfers of every mode went through the proxy, not around it.
+        self.proxy_log.seek(0)
+        relayed = self.proxy_log.read().count("data connection relayed")
+        self.assertEqual(relayed, 2 * len(modes))
+
+    def test_a_round_trip_costs_twice_the_delay(self):
+        ftp = ftplib.FTP()
+        ftp.connect("127.0.0.1", self.port, timeout=10)
+        ftp.login()
+        started = time.monotonic()
+        for _ in range(5):
+            ftp.voidcmd("NOOP")
+        elapsed = time.monotonic() - started
+        ftp.quit()
+        self.assertGreaterEqual(elapsed, 5 * 2 * DELAY_MS / 1000.0)
+
+
+if __name__ == "__main__":
+    unittest.main()
