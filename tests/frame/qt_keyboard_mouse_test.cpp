@@ -210,13 +210,24 @@ TEST_F(QtByHand, TheKeyboardStartsOnTheLocalListAndEnterOpensARow) {
     pressKey(frame(), Qt::Key_Return);
     EXPECT_EQ(mw().本地目录框.text(), gb(local() / native("子目录")));
     EXPECT_EQ(localNames(), (std::vector<std::string>{"inner.txt"}));
+    // On a file, Enter opens it.
+    pressKey(frame(), Qt::Key_Down);
+    pressKey(frame(), Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::string>{gb(local() / native("子目录") / "inner.txt")}));
 
+    // Remote: Enter on a directory lists it; on a file, downloads and opens it.
     connectToServer();
     clickRows(mw().远程文件框, {"pub"});
     pressKey(frame(), Qt::Key_Return);
     ASSERT_TRUE(
         waitUntil([this] { return remoteNames() == std::vector<std::string>{"remote.txt"}; }));
     waitForWorkers();
+    clickRows(mw().远程文件框, {"remote.txt"});
+    pressKey(frame(), Qt::Key_Return);
+    waitForWorkers();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(native(opened[1])).filename(), "remote.txt");
+    EXPECT_EQ(std::filesystem::file_size(native(opened[1])), 10u);
 }
 
 TEST_F(QtByHand, DeleteAndShiftF10OnBothLists) {

@@ -199,6 +199,9 @@ void ListView::userSelection(Change change) {
 
 void ListView::selectRangeLocked(int from, int to) {
     m_rows.clearSelection();
+    for (const int r : m_kept) {
+        m_rows.setSelected(r, true);
+    }
     for (int r = std::min(from, to); r <= std::max(from, to); ++r) {
         m_rows.setSelected(r, true);
     }
@@ -210,6 +213,7 @@ void ListView::userClickRow(int row) {
         const int current = m_rows.setCurrentRow(row);
         m_rows.setSelected(current, true);
         m_anchor = current;
+        m_kept = m_rows.selectedRows();
     });
 }
 
@@ -219,6 +223,7 @@ void ListView::userToggleRow(int row) {
             m_rows.setSelected(row, !m_rows.isSelected(row));
             m_rows.setCurrentRow(row);
             m_anchor = row;
+            m_kept = m_rows.selectedRows();
         }
     });
 }
@@ -247,6 +252,7 @@ void ListView::userArrowKey(int step, bool extend) {
         m_rows.clearSelection();
         m_rows.setSelected(next, true);
         m_anchor = next;
+        m_kept = m_rows.selectedRows();
     });
 }
 
@@ -255,6 +261,7 @@ void ListView::userSelectAll() {
         for (int r = 0; r < m_rows.rowCount(); ++r) {
             m_rows.setSelected(r, true);
         }
+        m_kept = m_rows.selectedRows();
     });
 }
 
@@ -278,12 +285,14 @@ void ListView::userRightClickRow(int row, int screenX, int screenY) {
         if (!m_rows.validRow(row)) {
             m_rows.clearSelection();
             m_rows.setCurrentRow(-1);
+            m_kept.clear();
             return;
         }
         if (!m_rows.isSelected(row)) {
             m_rows.clearSelection();
             m_rows.setSelected(row, true);
             m_anchor = row;
+            m_kept = m_rows.selectedRows();
         }
         m_rows.setCurrentRow(row);
     });

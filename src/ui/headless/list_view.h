@@ -56,12 +56,12 @@ public:
     void userClickRow(int row);
     // A Ctrl+click: toggles the row's selection and makes it current.
     void userToggleRow(int row);
-    // A Shift+click: exactly the rows from the last plain or Ctrl click (the anchor) to `row`
-    // are selected; `row` becomes current.
+    // A Shift+click: the rows from the last plain or Ctrl click (the anchor) to `row` are
+    // selected, together with the rows that action left selected; `row` becomes current.
     void userShiftClickRow(int row);
     // The Down (+1) or Up (-1) key: the next or previous row becomes the only selected and the
     // current row (the first row when none is current); with `extend` (Shift held), the rows
-    // from the anchor to it are selected instead.
+    // from the anchor to it are selected instead, as a Shift+click selects them.
     void userArrowKey(int step, bool extend);
     // Ctrl+A: every row selected.
     void userSelectAll();
@@ -89,6 +89,9 @@ private:
     std::vector<int> m_widths;  // set from the designed columns each time the window opens
     ListRows m_rows;
     int m_anchor = -1;  // where a Shift+click or Shift+arrow extends from
+    // The rows the last action other than a Shift one left selected: a Shift action selects
+    // them plus its range (a later Shift action replaces only the range).
+    std::vector<int> m_kept;
     // Runs `change` on the rows under the lock, then raises selectionChanged when the selected
     // rows differ from before.
     template <class Change>
