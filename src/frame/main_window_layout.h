@@ -28,11 +28,12 @@ struct MainWindowLayout {
     bool operator==(const MainWindowLayout&) const = default;
 };
 
-// The smallest client area in which every control the layout sizes keeps a width and height of
-// at least one pixel: the lists are H - 181 high, and FTP目录框, the narrowest box, is
-// W / 2 - 40 - 42 wide.
-inline constexpr int kMinimumClientWidth = 166;
-inline constexpr int kMinimumClientHeight = 182;
+// The smallest client area. Every control of the window stays whole and apart from the others:
+// each list is at least as wide as its name column (200 designed pixels), so W / 2 - 40 >= 200;
+// and the lists are tall enough that the transfer buttons in the strip between them (下载钮
+// ends at 211) stay above the message log, which starts at H - 98, with some rows to spare.
+inline constexpr int kMinimumClientWidth = 480;
+inline constexpr int kMinimumClientHeight = 320;
 
 // The layout for a client area of `width` x `height`, sizes below the minimum taken as the
 // minimum. Divisions cut toward zero. Pure.

@@ -15,7 +15,9 @@ std::function<void()> onWorker(Process& s, std::function<void()> work) {
 
 void wireWindowEvents(Process& s) {
     ui::MainWindow& w = s.main;
-    w.window.created.subscribe([&s] { s.startup.startUp(); });              // start-up
+    w.window.created.subscribe([&s] { s.startup.startUp(); });  // start-up
+    w.window.created.subscribe(  // the keyboard starts on the local list, not on a button
+        [&w] { w.上传文件框.setFocus(); });
     w.window.aboutToBeDestroyed.subscribe([&s] { s.startup.shutDown(); });  // shutdown
 }
 
@@ -35,6 +37,8 @@ void wireRemoteBrowser(Process& s) {
     ui::MainWindow& w = s.main;
     w.远程文件框.doubleClicked.subscribe(
         [&s] { s.remote.openRemoteEntry(); });                                  // enter a directory
+    w.远程文件框.enterPressed.subscribe(                                        // Enter on a row:
+        [&s] { s.remote.openRemoteEntry(); });                                  // as a double-click
     w.反退钮.clicked.subscribe([&s] { s.remote.goUpRemote(); });                // parent directory
     w.FTP目录框.enterPressed.subscribe([&s] { s.remote.enterPressed(); });      // list typed path
     w.菜单项_刷新远程.triggered.subscribe([&s] { s.remote.refreshRemote(); });  // "刷新(&A)"
@@ -50,6 +54,7 @@ void wireLocalBrowser(Process& s) {
     w.本地目录框.itemPicked.subscribe([&s](int) { s.local.historyPicked(); });   // history item
     w.反退钮1.clicked.subscribe([&s] { s.local.goUp(); });                       // parent directory
     w.上传文件框.doubleClicked.subscribe([&s] { s.local.openCurrentEntry(); });  // enter or open
+    w.上传文件框.enterPressed.subscribe([&s] { s.local.openCurrentEntry(); });   // Enter: the same
     w.菜单项_刷新本地.triggered.subscribe([&s] { s.local.listLocalDirectory(); });  // "刷新(&X)"
     w.拖放对象1.filesDropped.subscribe(                                             // dropped files
         [&s](const std::vector<std::string>& paths) { s.local.filesDropped(paths); });
@@ -65,6 +70,8 @@ void wireRemoteOperations(Process& s) {
         [&s] { s.remoteEdit.renameRemoteEntry(); });
     w.菜单项_删除文件或目录.triggered.subscribe(  // "删除文件或目录(&S)": checks → worker
         [&s] { s.remoteDelete.deleteCommand(); });
+    w.远程文件框.deletePressed.subscribe(  // Delete key: asks first (default No), then as above
+        [&s] { s.remoteDelete.deleteKeyPressed(); });
 }
 
 void wireLocalFileOperations(Process& s) {
@@ -74,6 +81,8 @@ void wireLocalFileOperations(Process& s) {
     w.菜单项_用记事本打开.triggered.subscribe(  // "用记事本打开(&Y)": the text editor
         [&s] { s.localFiles.openLocalInNotepad(); });
     w.菜单项_删除.triggered.subscribe(  // "删除(&S)": confirm, delete the selected
+        [&s] { s.localFiles.deleteLocalSelection(); });
+    w.上传文件框.deletePressed.subscribe(  // Delete key: as "删除(&S)"
         [&s] { s.localFiles.deleteLocalSelection(); });
     w.菜单项_全部删除.triggered.subscribe(  // "全部删除(&Q)": confirm, delete every row
         [&s] { s.localFiles.deleteAllLocal(); });
@@ -93,6 +102,8 @@ void wireTransfers(Process& s) {
     w.菜单项_全部下载.triggered.subscribe(  // "全部下载(&Q)": every entry → worker
         onWorker(s, [&s] { s.download.downloadAll(); }));
     w.远程文件框.doubleClicked.subscribe(  // a file: download and open it
+        [&s] { s.download.openRemoteFile(); });
+    w.远程文件框.enterPressed.subscribe(  // Enter on a file row: the same
         [&s] { s.download.openRemoteFile(); });
 }
 

@@ -191,7 +191,7 @@ void LocalBrowser::restoreHistory(const std::string& value) {
 
 void LocalBrowser::chooseDirectory() {
     const std::optional<std::string> chosen =
-        m_deps.dialogs.chooseFolder(std::string(kChooserTitle));
+        m_deps.dialogs.chooseFolder(std::string(kChooserTitle), m_deps.本地目录框.text());
     if (chosen && !chosen->empty()) {
         openLocalDirectory(*chosen);
     }

@@ -28,6 +28,17 @@ void RemoteDelete::deleteCommand() {
     }
 }
 
+void RemoteDelete::deleteKeyPressed() {
+    const bool wouldStart =
+        m.main.远程文件框.currentRow() >= 0 && !app::statusSaysDeleting(m.main.状态条1);
+    if (wouldStart && m.main.dialogs.confirm(std::string(app::kQuestionCaption),
+                                             std::string(kConfirmDeleteKeyText),
+                                             ui::Answer::No) != ui::Answer::Yes) {
+        return;
+    }
+    deleteCommand();
+}
+
 void RemoteDelete::deleteRemoteSelection() {
     ui::StatusBar& bar = m.main.状态条1;
     m.log.clear();

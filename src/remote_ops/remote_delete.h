@@ -42,6 +42,11 @@ public:
     // begun is refused too.
     void deleteCommand();
 
+    // The Delete key on 远程文件框: a key is easily pressed by mistake and a delete takes whole
+    // trees, so when the command would start, the user is asked first ("询问：", default No),
+    // and only Yes runs it. Otherwise (no current row, a delete running) as deleteCommand.
+    void deleteKeyPressed();
+
     // The run: the selected rows from the highest down; the count in status part 1 at the end.
     void deleteRemoteSelection();
 

@@ -14,6 +14,8 @@ inline constexpr std::string_view kCreateFailedText = "创建失败！";
 inline constexpr std::string_view kRenameDoneText = "修改成功";
 inline constexpr std::string_view kRenameFailedText = "修改失败";
 inline constexpr std::string_view kNothingToDeleteText = "请选择欲删除的文件!";
+// The Delete key asks this first (the menu command does not ask).
+inline constexpr std::string_view kConfirmDeleteKeyText = "确定删除服务器上选中的文件或目录吗？";
 
 // A selected file: 删除“x.txt”成功 / 删除“x.txt”失败 (the name as shown).
 std::string selectedFileLine(std::string_view caption, bool deleted);

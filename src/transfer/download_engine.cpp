@@ -47,7 +47,10 @@ void DownloadEngine::startDownload(bool askForFolder) {
     }
     std::string target;
     if (askForFolder) {
-        target = m.main.dialogs.chooseFolder(std::string(kChooseFolderTitle)).value_or("");
+        // The chooser starts in the current local directory, where a plain download goes.
+        target =
+            m.main.dialogs.chooseFolder(std::string(kChooseFolderTitle), m.main.本地目录框.text())
+                .value_or("");
         if (target.empty()) {
             return;
         }

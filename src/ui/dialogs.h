@@ -18,16 +18,22 @@ public:
     // A message box with a single OK button.
     virtual void messageBox(const std::string& caption, const std::string& text,
                             MessageIcon icon) = 0;
-    // A confirmation with Yes and No buttons and a question icon.
-    virtual Answer confirm(const std::string& caption, const std::string& text) = 0;
+    // A confirmation with Yes and No buttons and a question icon; Enter answers `defaultAnswer`,
+    // Escape and the close box answer No.
+    virtual Answer confirm(const std::string& caption, const std::string& text,
+                           Answer defaultAnswer) = 0;
+    Answer confirm(const std::string& caption, const std::string& text) {
+        return confirm(caption, text, Answer::Yes);
+    }
     // An input box with a prompt, one edit field holding `initial`, and the buttons
     // "确认输入(&O)" and "取消(&C)": the typed text when confirmed, nullopt when cancelled.
     virtual std::optional<std::string> inputBox(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& initial) = 0;
-    // A folder chooser with an edit box for typing a path: the chosen path, nullopt when
-    // cancelled.
-    virtual std::optional<std::string> chooseFolder(const std::string& title) = 0;
+    // A folder chooser with an edit box for typing a path, showing `startFolder` first (when it
+    // exists): the chosen path, nullopt when cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& title,
+                                                    const std::string& startFolder) = 0;
 };
 
 }  // namespace lumaro::ui

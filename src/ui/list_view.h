@@ -62,10 +62,18 @@ public:
     virtual void copyImagesFrom(const ListView& other) = 0;
 
     // --- events, raised by the user (never by the writes above)
+    // A double-click anywhere on the list (a click on empty space leaves no row current).
     Event<> doubleClicked;
-    // Right mouse button pressed anywhere on the list; x,y are the pointer in screen pixels.
+    // Right mouse button pressed anywhere on the list; x,y are the pointer in screen pixels. The
+    // menu key and Shift+F10 raise it too, with x,y at the current row (or the list's top-left
+    // corner when there is none). A right-click on a row that is not selected first makes it the
+    // only selected and the current row; on empty space it leaves no row selected nor current.
     Event<int, int> rightClicked;
-    // The user changed the selection.
+    // Enter pressed while the list has the keyboard focus.
+    Event<> enterPressed;
+    // The Delete key pressed while the list has the keyboard focus.
+    Event<> deletePressed;
+    // The user changed the selection (raised only when the set of selected rows changed).
     Event<> selectionChanged;
 };
 

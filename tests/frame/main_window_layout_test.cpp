@@ -25,14 +25,15 @@ const LayoutCase kLayoutCases[] = {
     {721, 520, {339, 320, 400, 280, 721, 422, 327, 278, 400, 440, 327, 327, 400, 494, 721}},
     {721, 521, {340, 320, 400, 280, 721, 423, 327, 278, 400, 440, 327, 327, 400, 495, 721}},
     {1280, 800, {619, 600, 680, 560, 1280, 702, 607, 558, 680, 720, 607, 607, 680, 774, 1280}},
-    // The minimum: the lists one pixel high, FTP目录框 one pixel wide.
-    {166, 182, {1, 43, 123, 3, 166, 84, 50, 1, 123, 163, 50, 50, 123, 156, 166}},
+    // The minimum: the lists as wide as their name column, the transfer buttons above the log.
+    {480, 320, {139, 200, 280, 160, 480, 222, 207, 158, 280, 320, 207, 207, 280, 294, 480}},
+    {481, 321, {140, 200, 280, 160, 481, 223, 207, 158, 280, 320, 207, 207, 280, 295, 481}},
     // Below the minimum, the minimum holds.
-    {167, 183, {2, 43, 123, 3, 167, 85, 50, 1, 123, 163, 50, 50, 123, 157, 167}},
-    {165, 181, {1, 43, 123, 3, 166, 84, 50, 1, 123, 163, 50, 50, 123, 156, 166}},
-    {1, 1, {1, 43, 123, 3, 166, 84, 50, 1, 123, 163, 50, 50, 123, 156, 166}},
-    {0, 0, {1, 43, 123, 3, 166, 84, 50, 1, 123, 163, 50, 50, 123, 156, 166}},
-    {-5, -5, {1, 43, 123, 3, 166, 84, 50, 1, 123, 163, 50, 50, 123, 156, 166}},
+    {479, 319, {139, 200, 280, 160, 480, 222, 207, 158, 280, 320, 207, 207, 280, 294, 480}},
+    {166, 182, {139, 200, 280, 160, 480, 222, 207, 158, 280, 320, 207, 207, 280, 294, 480}},
+    {1, 1, {139, 200, 280, 160, 480, 222, 207, 158, 280, 320, 207, 207, 280, 294, 480}},
+    {0, 0, {139, 200, 280, 160, 480, 222, 207, 158, 280, 320, 207, 207, 280, 294, 480}},
+    {-5, -5, {139, 200, 280, 160, 480, 222, 207, 158, 280, 320, 207, 207, 280, 294, 480}},
 };
 
 TEST(MainWindowLayout, ValuesForEachClientSize) {
@@ -54,10 +55,13 @@ TEST(MainWindowLayout, NoSizeDropsBelowOnePixelAndTheLogEndsWhereTheBarStarts) {
             ASSERT_EQ(l.logTop + 72, l.progressTop) << w << " x " << h;
         }
     }
-    // The minimum is the smallest size that keeps every size positive.
-    EXPECT_EQ(kMinimumClientHeight - 181, 1);
-    EXPECT_EQ(kMinimumClientWidth / 2 - 40 - 42, 1);
-    EXPECT_EQ((kMinimumClientWidth - 2) / 2 - 40 - 42, 0);
+    // The minimum makes each list exactly as wide as its name column and keeps the transfer
+    // buttons above the log.
+    namespace d = ui::design;
+    const MainWindowLayout least =
+        computeMainWindowLayout(kMinimumClientWidth, kMinimumClientHeight);
+    EXPECT_EQ(least.listWidth, d::kLocalColumns[0].width);
+    EXPECT_LT(d::k下载钮.place.top + d::k下载钮.place.height, least.logTop);
 }
 
 // Every control's place after the layout for 720 x 520: the moved values from the table, and

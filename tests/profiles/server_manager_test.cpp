@@ -350,13 +350,13 @@ TEST_F(ServerManagerTest, HostileValuesRoundTripByteForByte) {
 TEST_F(ServerManagerTest, PastesAreCutByTheControlsAndStoredWhole) {
     open();
     const std::string paste = std::string(9999, 'x') + "中";
-    server.组合框_服务器名称.userType(paste);
+    server.组合框_服务器名称.userPaste(paste);
     server.编辑框_服务器地址.setText("");
-    server.编辑框_服务器地址.userType(paste);
+    server.编辑框_服务器地址.userPaste(paste);
     server.编辑框_端口.setText("");
-    server.编辑框_端口.userType(paste);
-    server.编辑框_用户名.userType(paste);
-    server.编辑框_密码.userType(paste);
+    server.编辑框_端口.userPaste(paste);
+    server.编辑框_用户名.userPaste(paste);
+    server.编辑框_密码.userPaste(paste);
     const Boxes typed = scene.boxes();
     EXPECT_EQ(typed, (Boxes{std::string(60, 'x'), std::string(20, 'x'), std::string(12, 'x'),
                             std::string(26, 'x'), std::string(20, 'x')}));

@@ -125,7 +125,7 @@ TEST(HeadlessWindow, DialogsAnswerFromTheScriptAndAreRecorded) {
     EXPECT_EQ(d.confirm("询问：", "again"), Answer::Yes);  // nothing queued: Yes
     EXPECT_EQ(d.inputBox("请输入：", "目录名", ""), std::optional<std::string>("新目录"));
     EXPECT_EQ(d.inputBox("请输入：", "目录名", "x"), std::nullopt);
-    EXPECT_EQ(d.chooseFolder("选择本地目录"), std::nullopt);
+    EXPECT_EQ(d.chooseFolder("选择本地目录", ""), std::nullopt);
     d.messageBox("信息：", "已保存", MessageIcon::Information);
     const auto shown = ws.dialogsScript.shown();
     ASSERT_EQ(shown.size(), 6u);

@@ -105,21 +105,47 @@ void EditBox::reset() {
     m_limit = m_designedLimit;
 }
 
-// What of `typed` fits after `current` within `limit` bytes, cut on a character boundary.
-static std::string fittingPart(const std::string& current, const std::string& typed, int limit) {
+// What of `typed` goes in after `current` within `limit` bytes. Typing offers one character at
+// a time, and each that does not fit is refused while later, shorter ones may still go in; a
+// paste is one insertion that keeps its leading part that fits.
+static std::string fittingPart(const std::string& current, const std::string& typed, int limit,
+                               bool oneInsertion) {
     if (limit <= 0) {
         return typed;
     }
     const int room = limit - static_cast<int>(current.size());
-    return room <= 0 ? std::string() : cutToInputLimit(typed, room);
+    if (room <= 0) {
+        return {};
+    }
+    if (oneInsertion) {
+        return cutToInputLimit(typed, room);
+    }
+    std::string kept;
+    for (std::size_t at = 0; at < typed.size();) {
+        const auto length =
+            static_cast<std::size_t>(gbCharLength(std::string_view(typed).substr(at)));
+        if (static_cast<int>(kept.size() + length) <= room) {
+            kept.append(typed, at, length);
+        }
+        at += length;
+    }
+    return kept;
 }
 
 std::string EditBox::userType(const std::string& text) {
+    return userInsert(text, false);
+}
+
+std::string EditBox::userPaste(const std::string& text) {
+    return userInsert(text, true);
+}
+
+std::string EditBox::userInsert(const std::string& text, bool oneInsertion) {
     std::lock_guard lock(m_mutex);
     if (!alive()) {
         return {};
     }
-    std::string typed = fittingPart(m_text, text, m_limit);
+    std::string typed = fittingPart(m_text, text, m_limit, oneInsertion);
     m_text += typed;
     return typed;
 }
@@ -245,11 +271,19 @@ void ComboBox::userPick(int index) {
 }
 
 std::string ComboBox::userType(const std::string& text) {
+    return userInsert(text, false);
+}
+
+std::string ComboBox::userPaste(const std::string& text) {
+    return userInsert(text, true);
+}
+
+std::string ComboBox::userInsert(const std::string& text, bool oneInsertion) {
     std::lock_guard lock(m_mutex);
     if (!alive()) {
         return {};
     }
-    std::string typed = fittingPart(m_text, text, m_limit);
+    std::string typed = fittingPart(m_text, text, m_limit, oneInsertion);
     m_text += typed;
     // Typed text that no longer names the selected item leaves nothing selected.
     if (m_selected >= 0 && m_text != m_items[static_cast<std::size_t>(m_selected)]) {

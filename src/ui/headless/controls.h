@@ -60,9 +60,12 @@ public:
     // Types `text` at the end of the box as the user would: what does not fit the input limit is
     // refused, character by character. Returns the bytes actually typed.
     std::string userType(const std::string& text);
+    // Pastes `text` at the end: the leading part that fits the input limit goes in.
+    std::string userPaste(const std::string& text);
     void userPressEnter();
 
 private:
+    std::string userInsert(const std::string& text, bool oneInsertion);
     bool m_multiLine;
     std::string m_designedText;
     int m_designedLimit;
@@ -87,10 +90,14 @@ public:
     void reset();
     // Picks a list item as the user would: selection and text follow, then itemPicked is raised.
     void userPick(int index);
+    // Types or pastes at the end of the text, as the edit box does; typed text that no longer
+    // names the selected item leaves nothing selected.
     std::string userType(const std::string& text);
+    std::string userPaste(const std::string& text);
     void userPressEnter();
 
 private:
+    std::string userInsert(const std::string& text, bool oneInsertion);
     int m_designedLimit;
     std::string m_text;
     std::vector<std::string> m_items;

@@ -180,28 +180,89 @@ void ListView::reset() {
     m_rows.reset(m_designedImages);
 }
 
-void ListView::userClickRow(int row) {
+template <class Change>
+void ListView::userSelection(Change change) {
+    bool changed = false;
     {
         std::lock_guard lock(m_mutex);
         if (!alive()) {
             return;
         }
-        m_rows.clearSelection();
-        m_rows.setSelected(m_rows.setCurrentRow(row), true);
+        const std::vector<int> before = m_rows.selectedRows();
+        change();
+        changed = m_rows.selectedRows() != before;
     }
-    selectionChanged.fire();
+    if (changed) {
+        selectionChanged.fire();
+    }
+}
+
+void ListView::selectRangeLocked(int from, int to) {
+    m_rows.clearSelection();
+    for (const int r : m_kept) {
+        m_rows.setSelected(r, true);
+    }
+    for (int r = std::min(from, to); r <= std::max(from, to); ++r) {
+        m_rows.setSelected(r, true);
+    }
+}
+
+void ListView::userClickRow(int row) {
+    userSelection([&] {
+        m_rows.clearSelection();
+        const int current = m_rows.setCurrentRow(row);
+        m_rows.setSelected(current, true);
+        m_anchor = current;
+        m_kept = m_rows.selectedRows();
+    });
 }
 
 void ListView::userToggleRow(int row) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!alive() || !m_rows.validRow(row)) {
+    userSelection([&] {
+        if (m_rows.validRow(row)) {
+            m_rows.setSelected(row, !m_rows.isSelected(row));
+            m_rows.setCurrentRow(row);
+            m_anchor = row;
+            m_kept = m_rows.selectedRows();
+        }
+    });
+}
+
+void ListView::userShiftClickRow(int row) {
+    userSelection([&] {
+        if (m_rows.validRow(row)) {
+            selectRangeLocked(m_rows.validRow(m_anchor) ? m_anchor : row, row);
+            m_rows.setCurrentRow(row);
+        }
+    });
+}
+
+void ListView::userArrowKey(int step, bool extend) {
+    userSelection([&] {
+        if (m_rows.rowCount() == 0) {
             return;
         }
-        m_rows.setSelected(row, !m_rows.isSelected(row));
-        m_rows.setCurrentRow(row);
-    }
-    selectionChanged.fire();
+        const int current = m_rows.currentRow();
+        const int next = current < 0 ? 0 : std::clamp(current + step, 0, m_rows.rowCount() - 1);
+        m_rows.setCurrentRow(next);
+        if (extend && m_rows.validRow(m_anchor)) {
+            selectRangeLocked(m_anchor, next);
+            return;
+        }
+        m_rows.clearSelection();
+        m_rows.setSelected(next, true);
+        m_anchor = next;
+        m_kept = m_rows.selectedRows();
+    });
+}
+
+void ListView::userSelectAll() {
+    userSelection([&] {
+        for (int r = 0; r < m_rows.rowCount(); ++r) {
+            m_rows.setSelected(r, true);
+        }
+        m_kept = m_rows.selectedRows();
+    });
 }
 
 void ListView::userDoubleClick() {
@@ -211,6 +272,46 @@ void ListView::userDoubleClick() {
 }
 
 void ListView::userRightClick(int screenX, int screenY) {
+    if (isEnabled()) {
+        rightClicked.fire(screenX, screenY);
+    }
+}
+
+void ListView::userRightClickRow(int row, int screenX, int screenY) {
+    if (!isEnabled()) {
+        return;
+    }
+    userSelection([&] {
+        if (!m_rows.validRow(row)) {
+            m_rows.clearSelection();
+            m_rows.setCurrentRow(-1);
+            m_kept.clear();
+            return;
+        }
+        if (!m_rows.isSelected(row)) {
+            m_rows.clearSelection();
+            m_rows.setSelected(row, true);
+            m_anchor = row;
+            m_kept = m_rows.selectedRows();
+        }
+        m_rows.setCurrentRow(row);
+    });
+    rightClicked.fire(screenX, screenY);
+}
+
+void ListView::userPressEnter() {
+    if (isEnabled()) {
+        enterPressed.fire();
+    }
+}
+
+void ListView::userPressDelete() {
+    if (isEnabled()) {
+        deletePressed.fire();
+    }
+}
+
+void ListView::userMenuKey(int screenX, int screenY) {
     if (isEnabled()) {
         rightClicked.fire(screenX, screenY);
     }

@@ -48,13 +48,34 @@ public:
     // Back to the designed state: no rows, designed columns and icon list.
     void reset();
 
-    // The user clicks row `row` (-1: empty space): it becomes the only selected row and the
-    // current row; raises selectionChanged.
+    // The user's mouse and keyboard, as the Qt binding's list reacts to them. Each raises
+    // selectionChanged only when the set of selected rows changed.
+    //
+    // A click on row `row` (-1: empty space): it becomes the only selected row and the current
+    // row; on empty space nothing stays selected or current.
     void userClickRow(int row);
-    // The user ctrl-clicks: toggles the row's selection, makes it current; raises selectionChanged.
+    // A Ctrl+click: toggles the row's selection and makes it current.
     void userToggleRow(int row);
+    // A Shift+click: the rows from the last plain or Ctrl click (the anchor) to `row` are
+    // selected, together with the rows that action left selected; `row` becomes current.
+    void userShiftClickRow(int row);
+    // The Down (+1) or Up (-1) key: the next or previous row becomes the only selected and the
+    // current row (the first row when none is current); with `extend` (Shift held), the rows
+    // from the anchor to it are selected instead, as a Shift+click selects them.
+    void userArrowKey(int step, bool extend);
+    // Ctrl+A: every row selected.
+    void userSelectAll();
     void userDoubleClick();
+    // A right-click where the selection does not change (a selected row, the column headers).
     void userRightClick(int screenX, int screenY);
+    // A right-click on row `row` (-1: empty space): a row that is not selected is clicked first;
+    // empty space leaves nothing selected or current; then rightClicked.
+    void userRightClickRow(int row, int screenX, int screenY);
+    // Keys while the list has the focus: Enter, Delete, and the menu key or Shift+F10 (the menu
+    // opens at `screenX`,`screenY`, where the binding would put the current row).
+    void userPressEnter();
+    void userPressDelete();
+    void userMenuKey(int screenX, int screenY);
 
 private:
     bool validColumn(int column) const {
@@ -67,6 +88,15 @@ private:
     std::vector<Image> m_designedImages;
     std::vector<int> m_widths;  // set from the designed columns each time the window opens
     ListRows m_rows;
+    int m_anchor = -1;  // where a Shift+click or Shift+arrow extends from
+    // The rows the last action other than a Shift one left selected: a Shift action selects
+    // them plus its range (a later Shift action replaces only the range).
+    std::vector<int> m_kept;
+    // Runs `change` on the rows under the lock, then raises selectionChanged when the selected
+    // rows differ from before.
+    template <class Change>
+    void userSelection(Change change);
+    void selectRangeLocked(int from, int to);
 };
 
 }  // namespace lumaro::ui::headless

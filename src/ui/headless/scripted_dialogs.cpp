@@ -8,11 +8,13 @@ void ScriptedDialogs::messageBox(const std::string& caption, const std::string& 
     m_shown.push_back({DialogKind::Message, caption, text, icon, {}});
 }
 
-Answer ScriptedDialogs::confirm(const std::string& caption, const std::string& text) {
+Answer ScriptedDialogs::confirm(const std::string& caption, const std::string& text,
+                                Answer defaultAnswer) {
     std::lock_guard lock(m_mutex);
-    m_shown.push_back({DialogKind::Confirm, caption, text, MessageIcon::Question, {}});
+    m_shown.push_back(
+        {DialogKind::Confirm, caption, text, MessageIcon::Question, {}, defaultAnswer});
     if (m_confirms.empty()) {
-        return Answer::Yes;
+        return defaultAnswer;
     }
     const Answer a = m_confirms.front();
     m_confirms.pop_front();
@@ -32,9 +34,10 @@ std::optional<std::string> ScriptedDialogs::inputBox(const std::string& caption,
     return a;
 }
 
-std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& title) {
+std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& title,
+                                                         const std::string& startFolder) {
     std::lock_guard lock(m_mutex);
-    m_shown.push_back({DialogKind::Folder, title, {}, MessageIcon::None, {}});
+    m_shown.push_back({DialogKind::Folder, title, {}, MessageIcon::None, startFolder});
     if (m_folders.empty()) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Dialogs answered from a script: a test queues the answers it wants, runs the system, and reads
 // back every box that was shown. Thread-safe; a box shown from any thread takes the next answer
-// of its kind. With no answer queued: a confirmation answers Yes, an input box and a folder
-// chooser are cancelled.
+// of its kind. With no answer queued: a confirmation gives its default answer (as Enter would),
+// an input box and a folder chooser are cancelled.
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -20,16 +20,20 @@ struct ShownDialog {
     std::string caption;  // the title of a folder chooser
     std::string text;     // the text or prompt ("" for a folder chooser)
     MessageIcon icon = MessageIcon::None;
-    std::string initial;  // input box only
+    std::string initial;                 // an input box's text, a folder chooser's start folder
+    Answer defaultAnswer = Answer::Yes;  // confirmation only
 };
 
 class ScriptedDialogs : public ui::Dialogs {
 public:
     void messageBox(const std::string& caption, const std::string& text, MessageIcon icon) override;
-    Answer confirm(const std::string& caption, const std::string& text) override;
+    using ui::Dialogs::confirm;
+    Answer confirm(const std::string& caption, const std::string& text,
+                   Answer defaultAnswer) override;
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& initial) override;
-    std::optional<std::string> chooseFolder(const std::string& title) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& startFolder) override;
 
     void queueConfirm(Answer answer);
     void queueInput(std::optional<std::string> answer);

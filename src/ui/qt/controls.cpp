@@ -13,6 +13,7 @@
 #include "ui/qt/gb_limit_validator.h"
 #include "ui/qt/list_view.h"
 #include "ui/qt/text_bridge.h"
+#include "ui/qt/typed_combo_box.h"
 
 namespace lumaro::ui::qt {
 
@@ -79,27 +80,6 @@ private:
     ui::DropTarget& m_target;
 };
 
-// Raises an event for Enter (either key) and consumes the key.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter)
-        : QObject(parent), m_onEnter(std::move(onEnter)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 }  // namespace
 
 // --- Button
@@ -107,6 +87,8 @@ private:
 void Button::create(QWidget* parent, const char* caption, Rect r) {
     setWidget(new QPushButton(toQString(caption), parent));
     place(m_widget, r);
+    // Enter clicks a button that has the focus, as Space does, in every window.
+    m_widget->setAutoDefault(true);
     QObject::connect(m_widget, &QPushButton::clicked, m_widget, [this] { clicked.fire(); });
 }
 
@@ -158,7 +140,7 @@ std::string LineEdit::text() const {
 void LineEdit::setText(const std::string& text) {
     call([this, &text] {
         if (m_widget) {
-            m_widget->setText(toQString(text));
+            GbLimitValidator::withoutLimit(m_widget, [&] { m_widget->setText(toQString(text)); });
         }
     });
 }
@@ -166,7 +148,8 @@ void LineEdit::setText(const std::string& text) {
 void LineEdit::appendAtEnd(const std::string& text) {
     call([this, &text] {
         if (m_widget) {
-            m_widget->setText(m_widget->text() + toQString(text));
+            GbLimitValidator::withoutLimit(
+                m_widget, [&] { m_widget->setText(m_widget->text() + toQString(text)); });
             m_widget->end(false);
         }
     });
@@ -193,6 +176,8 @@ void LogEdit::create(QWidget* parent, Rect r, Color background) {
     setWidget(new QPlainTextEdit(parent));
     place(m_widget, r);
     m_widget->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab moves the focus on, as in every other control; the log never takes a tab character.
+    m_widget->setTabChangesFocus(true);
     m_widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette pal = m_widget->palette();
@@ -244,14 +229,11 @@ void LogEdit::setInputLimit(int bytes) {
 // --- ComboBox
 
 void ComboBox::create(QWidget* parent, Rect r, int limit) {
-    setWidget(new QComboBox(parent));
+    setWidget(new TypedComboBox(
+        parent, [this] { enterPressed.fire(); }, [this](int index) { itemPicked.fire(index); }));
     place(m_widget, r);
-    m_widget->setEditable(true);
-    m_widget->setInsertPolicy(QComboBox::NoInsert);
     m_widget->setValidator(new GbLimitValidator(limit, m_widget));
     m_widget->setCurrentIndex(-1);
-    QObject::connect(m_widget, &QComboBox::activated, m_widget,
-                     [this](int index) { itemPicked.fire(index); });
     // Text the user types no longer names the selected item: nothing stays selected, as in the
     // platform's combo boxes (Qt would keep the old selection).
     QObject::connect(
@@ -265,9 +247,6 @@ void ComboBox::create(QWidget* parent, Rect r, int limit) {
                 box->lineEdit()->setCursorPosition(cursor);
             }
         });
-    // Qt hands Enter to the combo box's line edit twice; a filter sees it once and consumes it.
-    m_widget->lineEdit()->installEventFilter(
-        new EnterFilter(m_widget, [this] { enterPressed.fire(); }));
 }
 
 std::string ComboBox::text() const {
@@ -277,7 +256,8 @@ std::string ComboBox::text() const {
 void ComboBox::setText(const std::string& text) {
     call([this, &text] {
         if (m_widget) {
-            m_widget->setEditText(toQString(text));
+            GbLimitValidator::withoutLimit(m_widget,
+                                           [&] { m_widget->setEditText(toQString(text)); });
         }
     });
 }
@@ -306,8 +286,10 @@ int ComboBox::addItem(const std::string& text) {
         QSignalBlocker block(m_widget);
         m_widget->addItem(toQString(text));
         if (m_widget->currentIndex() != selected) {
-            m_widget->setCurrentIndex(selected);
-            m_widget->setEditText(current);
+            GbLimitValidator::withoutLimit(m_widget, [&] {
+                m_widget->setCurrentIndex(selected);
+                m_widget->setEditText(current);
+            });
         }
         return m_widget->count() - 1;
     });
@@ -321,10 +303,12 @@ void ComboBox::removeItem(int index) {
         const int selected = m_widget->currentIndex();
         const QString current = m_widget->currentText();
         QSignalBlocker block(m_widget);
-        m_widget->removeItem(index);
         const int after = selected == index ? -1 : (selected > index ? selected - 1 : selected);
-        m_widget->setCurrentIndex(after);
-        m_widget->setEditText(after >= 0 ? m_widget->itemText(after) : current);
+        GbLimitValidator::withoutLimit(m_widget, [&] {
+            m_widget->removeItem(index);
+            m_widget->setCurrentIndex(after);
+            m_widget->setEditText(after >= 0 ? m_widget->itemText(after) : current);
+        });
     });
 }
 
@@ -335,8 +319,10 @@ void ComboBox::clearItems() {
         }
         const QString current = m_widget->currentText();
         QSignalBlocker block(m_widget);
-        m_widget->clear();
-        m_widget->setEditText(current);
+        GbLimitValidator::withoutLimit(m_widget, [&] {
+            m_widget->clear();
+            m_widget->setEditText(current);
+        });
     });
 }
 
@@ -350,13 +336,15 @@ void ComboBox::setSelectedIndex(int index) {
             return;
         }
         QSignalBlocker block(m_widget);
-        if (index < 0 || index >= m_widget->count()) {
-            m_widget->setCurrentIndex(-1);
-            m_widget->setEditText(QString());
-        } else {
-            m_widget->setCurrentIndex(index);
-            m_widget->setEditText(m_widget->itemText(index));
-        }
+        GbLimitValidator::withoutLimit(m_widget, [&] {
+            if (index < 0 || index >= m_widget->count()) {
+                m_widget->setCurrentIndex(-1);
+                m_widget->setEditText(QString());
+            } else {
+                m_widget->setCurrentIndex(index);
+                m_widget->setEditText(m_widget->itemText(index));
+            }
+        });
     });
 }
 
@@ -501,7 +489,15 @@ void MenuItem::create(QMenu* menu, const char* text, const char* shortcut, bool 
         m_action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         m_action->setShortcutContext(Qt::ApplicationShortcut);
     }
-    QObject::connect(m_action, &QAction::triggered, m_action, [this] { triggered.fire(); });
+    // A checkable QAction flips its own mark before it reports the choice; the mark belongs to
+    // the handlers (they may flip it, or not), so the flip is undone first.
+    QObject::connect(m_action, &QAction::triggered, m_action, [this](bool checkedNow) {
+        if (m_action && m_action->isCheckable()) {
+            QSignalBlocker quiet(m_action);
+            m_action->setChecked(!checkedNow);
+        }
+        triggered.fire();
+    });
 }
 
 std::string MenuItem::text() const {

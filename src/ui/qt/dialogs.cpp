@@ -38,11 +38,13 @@ void Dialogs::messageBox(const std::string& caption, const std::string& text, Me
     });
 }
 
-Answer Dialogs::confirm(const std::string& caption, const std::string& text) {
+Answer Dialogs::confirm(const std::string& caption, const std::string& text, Answer defaultAnswer) {
     const bool yes = m_ui.call([&] {
         QMessageBox box(QMessageBox::Question, toQString(caption), toQString(text),
                         QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         box.setWindowModality(Qt::ApplicationModal);
+        box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
         return box.exec() != QMessageBox::No;
     });
     return yes ? Answer::Yes : Answer::No;
@@ -65,11 +67,12 @@ std::optional<std::string> Dialogs::inputBox(const std::string& caption, const s
     });
 }
 
-std::optional<std::string> Dialogs::chooseFolder(const std::string& title) {
+std::optional<std::string> Dialogs::chooseFolder(const std::string& title,
+                                                 const std::string& startFolder) {
     return m_ui.call([&]() -> std::optional<std::string> {
         // Qt's own dialog has a field for typing a path, on every platform.
         const QString path = QFileDialog::getExistingDirectory(
-            QApplication::activeWindow(), toQString(title), QString(),
+            QApplication::activeWindow(), toQString(title), toQString(startFolder),
             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) {
             return std::nullopt;

@@ -12,10 +12,13 @@ class Dialogs : public ui::Dialogs {
 public:
     explicit Dialogs(UiThread& ui) : m_ui(ui) {}
     void messageBox(const std::string& caption, const std::string& text, MessageIcon icon) override;
-    Answer confirm(const std::string& caption, const std::string& text) override;
+    using ui::Dialogs::confirm;
+    Answer confirm(const std::string& caption, const std::string& text,
+                   Answer defaultAnswer) override;
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& initial) override;
-    std::optional<std::string> chooseFolder(const std::string& title) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& startFolder) override;
 
 private:
     UiThread& m_ui;

@@ -13,9 +13,10 @@ void WindowSystem::useFlatLook(Color frameColour) {
                                    .arg(frameColour.red)
                                    .arg(frameColour.green)
                                    .arg(frameColour.blue);
-        qApp->setStyleSheet(QStringLiteral("QLineEdit, QComboBox, QAbstractItemView, QPlainTextEdit,"
-                                           " QTextEdit { border: 1px solid %1; }")
-                                .arg(colour));
+        qApp->setStyleSheet(
+            QStringLiteral("QLineEdit, QComboBox, QAbstractItemView, QPlainTextEdit,"
+                           " QTextEdit { border: 1px solid %1; }")
+                .arg(colour));
     });
 }
 

@@ -1,8 +1,10 @@
 #include "ui/qt/list_view.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
@@ -15,11 +17,23 @@ namespace lumaro::ui::qt {
 
 namespace {
 
-// Raises the double-click event for a double-click anywhere on the list's window.
-class DoubleClickFilter : public QObject {
+// The mouse on the rows' area: a press on empty space (without Ctrl or Shift) leaves no row
+// selected and none current, whichever button it is, as the system's lists promise; a
+// double-click anywhere raises the double-click event once the view has updated its rows.
+class RowsMouseFilter : public QObject {
 public:
-    DoubleClickFilter(QObject* parent, ui::ListView& list) : QObject(parent), m_list(list) {}
+    RowsMouseFilter(QTreeView* view, ui::ListView& list)
+        : QObject(view), m_view(view), m_list(list) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            const bool plain = (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == 0;
+            if (plain && !m_view->indexAt(e->position().toPoint()).isValid()) {
+                m_view->selectionModel()->clearSelection();
+                m_view->selectionModel()->setCurrentIndex(QModelIndex(),
+                                                          QItemSelectionModel::NoUpdate);
+            }
+        }
         if (event->type() == QEvent::MouseButtonDblClick &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             // Let the view update its selection and current row first.
@@ -31,7 +45,87 @@ public:
     }
 
 private:
+    QTreeView* m_view;
     ui::ListView& m_list;
+};
+
+// The keyboard on the list: Enter and Delete raise their events; the menu key and Shift+F10
+// raise the right-click event at the current row (the top-left corner when there is none).
+// Each key is consumed, so the view does nothing more with it.
+class ListKeysFilter : public QObject {
+public:
+    ListKeysFilter(QTreeView* view, ui::ListView& list)
+        : QObject(view), m_view(view), m_list(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && !m_inFocusIn) {
+            keepNoCurrentRow(watched, event);
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            // Some window systems follow the menu key with a context-menu request of their
+            // own; the key has opened the menu already.
+            if (!m_menuKeyDown) {
+                menuAtCurrentRow();
+            }
+            m_menuKeyDown = false;
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Menu) {
+            m_menuKeyDown = false;
+        }
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* e = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods =
+            e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            m_list.enterPressed.fire();
+            return true;
+        }
+        if (e->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
+            m_list.deletePressed.fire();
+            return true;
+        }
+        if ((e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
+            (e->key() == Qt::Key_Menu && mods == Qt::NoModifier)) {
+            m_menuKeyDown = e->key() == Qt::Key_Menu;
+            menuAtCurrentRow();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Qt makes the first row current when a list without a current row gets the focus; the
+    // system's lists have no current row until the user picks one.
+    void keepNoCurrentRow(QObject* watched, QEvent* event) {
+        const bool hadCurrent = m_view->currentIndex().isValid();
+        m_inFocusIn = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inFocusIn = false;
+        if (!hadCurrent && m_view->currentIndex().isValid()) {
+            m_view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+
+    void menuAtCurrentRow() {
+        const QModelIndex current = m_view->currentIndex();
+        QPoint at(0, 0);
+        if (current.isValid()) {
+            m_view->scrollTo(current);
+            at = m_view->visualRect(current).center();
+        }
+        const QPoint g = m_view->viewport()->mapToGlobal(at);
+        m_list.rightClicked.fire(g.x(), g.y());
+    }
+
+    QTreeView* m_view;
+    ui::ListView& m_list;
+    bool m_inFocusIn = false;
+    bool m_menuKeyDown = false;  // the menu key opened the menu; its own request is not another
 };
 
 // Raises the right-click event, with the pointer in screen pixels, for a context-menu request on
@@ -188,7 +282,8 @@ void ListView::create(QWidget* parent, Rect r, const ListLook& look) {
         const QPoint g = view->viewport()->mapToGlobal(p);
         rightClicked.fire(g.x(), g.y());
     });
-    view->viewport()->installEventFilter(new DoubleClickFilter(view, *this));
+    view->viewport()->installEventFilter(new RowsMouseFilter(view, *this));
+    view->installEventFilter(new ListKeysFilter(view, *this));
     view->header()->viewport()->installEventFilter(new RightClickFilter(view, *this));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -52,18 +53,26 @@ private:
     std::function<void(int, int)> m_onResize;
 };
 
-// The server-management window: a top-level window owned by the main window.
-class ServerFrame : public QWidget {
+// The server-management window: a modeless dialog window owned by the main window. As a dialog
+// it is announced to screen readers as one (with its caption as its name), and Escape closes it
+// as its close box does.
+class ServerFrame : public QDialog {
 public:
     ServerFrame(QWidget* owner, std::function<void()> onClose)
-        : QWidget(owner, Qt::Window), m_onClose(std::move(onClose)) {
+        : QDialog(owner), m_onClose(std::move(onClose)) {
         setAttribute(Qt::WA_DeleteOnClose);
+        setModal(false);
+        setSizeGripEnabled(false);
     }
+
+    // Escape (and any other rejection) closes the window for good, as the close box does,
+    // rather than only hiding it.
+    void reject() override { close(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
         m_onClose();
-        QWidget::closeEvent(e);
+        e->accept();
     }
 
 private:

@@ -135,8 +135,9 @@ void QtProgram::TearDown() {
 
 void QtProgram::start() {
     windows = std::make_unique<ui::qt::WindowSystem>();
-    process = std::make_unique<frame::Process>(
-        *windows, workers, frame::folderOptions(gb(program()), gb(root.path() / "work")));
+    frame::ProcessOptions options = frame::folderOptions(gb(program()), gb(root.path() / "work"));
+    options.openWithShell = [this](const std::string& path) { opened.push_back(path); };
+    process = std::make_unique<frame::Process>(*windows, workers, options);
     process->open();
     ui::qt::pump();
 }

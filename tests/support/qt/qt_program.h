@@ -102,6 +102,8 @@ protected:
     std::unique_ptr<ui::qt::WindowSystem> windows;
     std::unique_ptr<frame::Process> process;
     std::unique_ptr<UserAtTheBoxes> user;
+    // The paths the program asked the shell to open, in order (the shell opens nothing).
+    std::vector<std::string> opened;
 };
 
 }  // namespace lumaro::test

@@ -248,6 +248,7 @@ TEST_F(QtAccessibility, ServerManagerBoxesReadTheirLabels) {
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(textOf(QAccessible::queryAccessibleInterface(top), QAccessible::Name),
               "FTP服务器管理");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(top)->role(), QAccessible::Dialog);
     expectReachableAndNamed(
         top, {
                  {"组合框_服务器名称", s.组合框_服务器名称.widget(), "服务器名称",

@@ -130,7 +130,7 @@ TEST_F(QtDialogs, FolderChooserReadsChinese) {
         dialog->reject();
     });
     std::optional<std::string> chosen = std::string("unset");
-    onWorker([&] { chosen = mw().dialogs.chooseFolder("选择目录"); });
+    onWorker([&] { chosen = mw().dialogs.chooseFolder("选择目录", ""); });
     EXPECT_EQ(chosen, std::nullopt);
     EXPECT_EQ(buttons, (std::vector<std::string>{"取消", "选择(&C)"}));
 }

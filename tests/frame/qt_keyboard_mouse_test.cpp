@@ -1,0 +1,348 @@
+// The whole program in the real (offscreen) Qt window, used as a person uses it: every action
+// is a real mouse click or key press going in through the window system, and every check reads
+// what the window, the disk, the server and the settings file then hold.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeView>
+
+#include "app/settings_file.h"
+#include "frame/main_window_layout.h"
+#include "ftp/connection_string.h"
+#include "support/qt/qt_program.h"
+#include "support/system/system_fixture.h"
+#include "ui/qt/real_input.h"
+#include "ui/qt/text_bridge.h"
+
+namespace lumaro::test {
+namespace {
+
+using namespace app::settings_keys;
+using ui::qt::activate;
+using ui::qt::clickOn;
+using ui::qt::pressKey;
+using ui::qt::pump;
+using ui::qt::typeText;
+
+class QtByHand : public QtProgram {
+protected:
+    app::SettingsFile settings() { return app::SettingsFile(gb(program())); }
+    QMainWindow* frame() { return windows->mainFrame(); }
+    void startActive() {
+        start();
+        activate(frame());
+    }
+    // Replaces the text of the focused box by `text`, typed.
+    void retype(const std::string& text) {
+        pressKey(frame(), Qt::Key_A, Qt::ControlModifier);
+        typeText(QApplication::activeWindow(), ui::qt::toQString(text));
+    }
+    void connectToServer() {
+        settings().write(
+            kConnectionString,
+            ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(server->port()),
+                                         server->user(), server->password()}));
+        pressKey(frame(), Qt::Key_F5);
+        ASSERT_TRUE(waitUntil([this] { return mw().状态条1.partText(0) == "连接服务器成功"; }));
+        waitForWorkers();
+    }
+    QTreeView* localView() { return qt().上传文件框.widget(); }
+    QTreeView* remoteView() { return qt().远程文件框.widget(); }
+    // A box answered by `act`, which also sees it.
+    void atTheNextBox(std::function<void(QWidget*)> act) { user->queue(std::move(act)); }
+};
+
+// --- the auto-connect item
+
+TEST_F(QtByHand, TheAutoConnectItemSwitchesWithEveryChoice) {
+    for (const char* atStart : {"假", "真"}) {
+        SCOPED_TRACE(atStart);
+        settings().write(kAutoConnect, atStart);
+        startActive();
+        waitForWorkers();
+        ui::MenuItem& item = mw().菜单项_启动窗口自动连接;
+        bool on = std::string(atStart) == "真";
+        ASSERT_EQ(item.isChecked(), on);
+        QMenu* menu = qt().menus[0]->menu();
+        // Chosen with the mouse through the menu bar, then with the keyboard (Alt+F, Q).
+        for (int choice = 0; choice < 3; ++choice) {
+            if (choice % 2 == 0) {
+                QMenuBar* bar = frame()->menuBar();
+                clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
+                ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }, 5));
+                clickOn(menu, menu->actionGeometry(qt().item(2).action()).center());
+            } else {
+                pressKey(frame(), Qt::Key_F, Qt::AltModifier);
+                ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }, 5));
+                pressKey(menu, Qt::Key_Q);
+            }
+            on = !on;
+            EXPECT_EQ(item.isChecked(), on) << choice;
+            EXPECT_EQ(settings().read(kAutoConnect), on ? "真" : "假") << choice;
+        }
+        mw().window.close();
+        waitForWorkers();
+        process.reset();
+        windows.reset();
+    }
+}
+
+// --- the server window
+
+TEST_F(QtByHand, TheServerWindowKeepsWhatTheUserTyped) {
+    startActive();
+    pressKey(frame(), Qt::Key_G, Qt::ControlModifier);
+    ui::ServerManagerWindow& sw = windows->serverManagerWindow();
+    ASSERT_TRUE(waitUntil([&] { return sw.window.isOpen(); }, 5));
+    auto& s = windows->server;
+    QWidget* top = s.window.topLevel();
+    activate(top);
+    const auto typeInto = [&](QWidget* box, const char* text) {
+        clickOn(box);
+        pressKey(top, Qt::Key_A, Qt::ControlModifier);
+        typeText(top, ui::qt::toQString(text));
+    };
+    QLineEdit* name = s.组合框_服务器名称.widget()->lineEdit();
+    typeInto(name, "本机");
+    typeInto(s.编辑框_服务器地址.widget(), "127.0.0.1");
+    typeInto(s.编辑框_用户名.widget(), "user");
+    typeInto(s.编辑框_密码.widget(), "secret");
+    clickOn(s.按钮4.widget());  // 保存: a new profile
+    ASSERT_TRUE(waitUntil([&] { return !user->seen().empty(); }, 10));
+    EXPECT_EQ(user->seen().back().text, "已保存");
+    // The name is added; nothing is selected and "当前IP" is not written.
+    EXPECT_EQ(sw.组合框_服务器名称.itemCount(), 1);
+    EXPECT_EQ(sw.组合框_服务器名称.selectedIndex(), -1);
+    EXPECT_EQ(settings().read(kSelectedServer, "(absent)"), "(absent)");
+
+    // The user edits the address, clicks into the name box and saves: the edit is stored.
+    activate(top);
+    typeInto(s.编辑框_服务器地址.widget(), "localhost");
+    clickOn(name);
+    clickOn(s.按钮4.widget());
+    EXPECT_EQ(sw.编辑框_服务器地址.text(), "localhost");
+    EXPECT_EQ(settings().read(kSelectedServer, "(absent)"), "(absent)");
+
+    // Picking the profile from the list shows what was stored.
+    typeInto(s.编辑框_服务器地址.widget(), "other");
+    QComboBox* box = s.组合框_服务器名称.widget();
+    clickOn(box, QPoint(box->width() - 6, box->height() / 2));
+    ASSERT_TRUE(waitUntil([box] { return box->view()->isVisible(); }, 5));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QAbstractItemView* list = box->view();
+    clickOn(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(sw.编辑框_服务器地址.text(), "localhost");
+    EXPECT_EQ(settings().read(kSelectedServer), "0");
+
+    // Escape closes it as 取消 does.
+    activate(top);
+    pressKey(top, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !sw.window.isOpen(); }, 5));
+}
+
+// --- 本地目录框
+
+TEST_F(QtByHand, EnterInTheLocalBoxListsTheTypedFolderAndLeavesTheHistory) {
+    const auto a = local() / "a";
+    const auto b = local() / "b";
+    const auto c = local() / "c";
+    for (const auto& folder : {a, b, c}) {
+        std::filesystem::create_directories(folder);
+        makeFile(folder / "same.txt", 10);
+    }
+    makeFile(b / native("只在B.txt"), 10);
+    const std::string history = gb(c) + "," + gb(a);
+    settings().write(kLocalDirectories, history);
+    startActive();
+    QComboBox* box = qt().本地目录框.widget();
+    struct Case {
+        std::filesystem::path folder;  // typed
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {b, {"same.txt", "只在B.txt"}},  // not in the history
+        {a, {"same.txt"}},               // in the drop-down list
+        {local() / "missing", {}},       // no such folder: an empty list
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.folder.string());
+        clickOn(box->lineEdit());
+        retype(gb(k.folder));
+        pressKey(frame(), Qt::Key_Return);
+        EXPECT_EQ(mw().本地目录框.text(), gb(k.folder));
+        auto shown = localNames();
+        std::sort(shown.begin(), shown.end());
+        auto expected = k.rows;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        clickOn(qt().FTP目录框.widget());  // the focus leaves the box
+        EXPECT_EQ(mw().本地目录框.text(), gb(k.folder));
+        EXPECT_EQ(settings().read(kLocalDirectories), history);
+        EXPECT_EQ(mw().本地目录框.itemCount(), 2);
+    }
+}
+
+// --- the keyboard on the lists
+
+TEST_F(QtByHand, TheKeyboardStartsOnTheLocalListAndEnterOpensARow) {
+    std::filesystem::create_directories(local() / native("子目录"));
+    makeFile(local() / native("子目录") / "inner.txt", 10);
+    makeFile(local() / "top.txt", 10);
+    std::filesystem::create_directories(served() / "pub");
+    makeFile(served() / "pub" / "remote.txt", 10);
+    settings().write(kLocalDirectories, gb(local()));
+    startActive();
+    EXPECT_EQ(QApplication::focusWidget(), localView());
+
+    // Down selects the first row (the folder); Enter enters it as a double-click does.
+    pressKey(frame(), Qt::Key_Down);
+    ASSERT_EQ(mw().上传文件框.currentRow(), 0);
+    pressKey(frame(), Qt::Key_Return);
+    EXPECT_EQ(mw().本地目录框.text(), gb(local() / native("子目录")));
+    EXPECT_EQ(localNames(), (std::vector<std::string>{"inner.txt"}));
+    // On a file, Enter opens it.
+    pressKey(frame(), Qt::Key_Down);
+    pressKey(frame(), Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::string>{gb(local() / native("子目录") / "inner.txt")}));
+
+    // Remote: Enter on a directory lists it; on a file, downloads and opens it.
+    connectToServer();
+    clickRows(mw().远程文件框, {"pub"});
+    pressKey(frame(), Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([this] { return remoteNames() == std::vector<std::string>{"remote.txt"}; }));
+    waitForWorkers();
+    clickRows(mw().远程文件框, {"remote.txt"});
+    pressKey(frame(), Qt::Key_Return);
+    waitForWorkers();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(native(opened[1])).filename(), "remote.txt");
+    EXPECT_EQ(std::filesystem::file_size(native(opened[1])), 10u);
+}
+
+TEST_F(QtByHand, DeleteAndShiftF10OnBothLists) {
+    makeFile(local() / "gone.txt", 10);
+    makeFile(local() / "kept.txt", 10);
+    makeFile(served() / "remote.txt", 10);
+    settings().write(kLocalDirectories, gb(local()));
+    startActive();
+    connectToServer();
+
+    // Shift+F10 opens each list's menu.
+    for (auto [list, menu] : {std::pair{&mw().上传文件框, qt().menus[1]->menu()},
+                              std::pair{&mw().远程文件框, qt().menus[2]->menu()}}) {
+        clickRows(*list, {columnTexts(*list).front()});
+        pressKey(frame(), Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(waitUntil([menu] { return QApplication::activePopupWidget() == menu; }, 5));
+        pressKey(menu, Qt::Key_Escape);
+    }
+
+    // Local: Delete asks its confirmation; No keeps the file, Yes deletes it.
+    clickRows(mw().上传文件框, {"gone.txt"});
+    user->clearSeen();
+    user->queue(UserAtTheBoxes::clickNo());
+    pressKey(frame(), Qt::Key_Delete);
+    ASSERT_EQ(user->seen().size(), 1u);
+    EXPECT_EQ(user->seen()[0].text, "确定删除选中文件吗？");
+    EXPECT_TRUE(std::filesystem::exists(local() / "gone.txt"));
+    user->queue(UserAtTheBoxes::clickYes());
+    pressKey(frame(), Qt::Key_Delete);
+    EXPECT_FALSE(std::filesystem::exists(local() / "gone.txt"));
+    EXPECT_TRUE(std::filesystem::exists(local() / "kept.txt"));
+
+    // Remote: Delete asks first, No is the default (Enter answers it); Yes deletes.
+    clickRows(mw().远程文件框, {"remote.txt"});
+    user->clearSeen();
+    bool defaultIsNo = false;
+    atTheNextBox([&defaultIsNo](QWidget* box) {
+        auto* m = qobject_cast<QMessageBox*>(box);
+        defaultIsNo = m != nullptr && m->defaultButton() == m->button(QMessageBox::No);
+        pressKey(box, Qt::Key_Return);
+    });
+    pressKey(frame(), Qt::Key_Delete);
+    waitForWorkers();
+    ASSERT_EQ(user->seen().size(), 1u);
+    EXPECT_EQ(user->seen()[0].title, "询问：");
+    EXPECT_EQ(user->seen()[0].text, "确定删除服务器上选中的文件或目录吗？");
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_TRUE(std::filesystem::exists(served() / "remote.txt"));
+    user->queue(UserAtTheBoxes::clickYes());
+    pressKey(frame(), Qt::Key_Delete);
+    waitForWorkers();
+    EXPECT_TRUE(waitUntil([this] { return !std::filesystem::exists(served() / "remote.txt"); }));
+}
+
+// --- the window's minimum size and the folder choosers
+
+TEST_F(QtByHand, TheSmallestWindowShowsEveryControlWholeAndApart) {
+    startActive();
+    frame()->resize(1, 1);
+    pump();
+    QWidget* client = frame()->centralWidget();
+    EXPECT_EQ(client->width(), frame::kMinimumClientWidth);
+    EXPECT_EQ(client->height(), frame::kMinimumClientHeight);
+    const QRect area = client->rect();
+    std::vector<QWidget*> controls;
+    for (QWidget* w : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible() && qobject_cast<QStatusBar*>(w) == nullptr &&
+            qobject_cast<QToolBar*>(w) == nullptr) {
+            controls.push_back(w);
+        }
+    }
+    EXPECT_EQ(controls.size(), 13u);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->accessibleName().toStdString());
+        EXPECT_TRUE(area.contains(w->geometry())) << "whole inside the window";
+        for (QWidget* other : controls) {
+            if (other != w) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                    << "covers " << other->accessibleName().toStdString();
+            }
+        }
+    }
+    // The toolbar's buttons and the start of every status part are inside too.
+    QToolBar* toolbar = qt().工具条1.widget();
+    for (QAction* a : toolbar->actions()) {
+        if (QWidget* button = toolbar->widgetForAction(a); button && !a->isSeparator()) {
+            EXPECT_TRUE(area.contains(button->geometry().translated(toolbar->pos())));
+        }
+    }
+    for (QLabel* part : qt().状态条1.widget()->findChildren<QLabel*>()) {
+        EXPECT_LT(part->mapTo(client, QPoint(0, 0)).x(), area.width());
+    }
+}
+
+TEST_F(QtByHand, BothFolderChoosersStartInTheCurrentLocalFolder) {
+    makeFile(served() / "remote.txt", 10);
+    std::filesystem::create_directories(local() / native("下载到这里"));
+    settings().write(kLocalDirectories, gb(local() / native("下载到这里")));
+    startActive();
+    connectToServer();
+    std::vector<QString> startedIn;
+    const auto look = [&startedIn](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        startedIn.push_back(dialog ? dialog->directory().absolutePath() : QString());
+        static_cast<QDialog*>(box)->reject();
+    };
+    atTheNextBox(look);
+    clickOn(qt().浏览钮.widget());
+    clickRows(mw().远程文件框, {"remote.txt"});
+    atTheNextBox(look);
+    choose(mw().菜单项_另存为);
+    waitForWorkers();
+    const QString expected = QString::fromStdString((local() / native("下载到这里")).string());
+    EXPECT_EQ(startedIn, (std::vector<QString>{expected, expected}));
+}
+
+}  // namespace
+}  // namespace lumaro::test
