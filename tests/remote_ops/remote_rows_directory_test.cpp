@@ -175,7 +175,9 @@ TEST(RemoteRowsDirectory, ADeleteRunKeepsItsDirectoryWhileTheUserBrowses) {
     for (const char* name : {"data.txt", "b.txt", "c.txt"}) {
         EXPECT_TRUE(p.server->tree().isFile(std::string("/pub/") + name)) << name;
     }
-    EXPECT_EQ(p.s.f.status(app::kOperationPart), "删除文件：3个");
+    // (Status part 1 ends with whichever of the run and the listing wrote last.)
+    EXPECT_EQ(sorted(p.s.f.user().logLines()),
+              (Strings{"删除“b.txt”成功", "删除“c.txt”成功", "删除“data.txt”成功"}));
 }
 
 // Choosing the delete again while one runs asks whether to stop it. Yes: the run ends after
