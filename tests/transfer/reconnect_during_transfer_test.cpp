@@ -1,6 +1,7 @@
 // Connecting again while a transfer runs. A transfer has a connection of its own: "连接(&L)"
 // (F5) to the server the session is on renews only the primary connection, and the download
-// or upload held halfway by the scripted server goes on and ends whole. Connecting to another
+// or upload held halfway by the scripted server, or sent slowly by pyftpdlib, goes on and
+// ends whole. Connecting to another
 // server while a transfer runs asks first; No leaves everything as it was, Yes ends the run,
 // whose failed verdict then stays in the status bar (the new listing's "文件数:" does not
 // replace it) with the progress bar back at 0. Runs keep the local folder they started with
@@ -101,6 +102,42 @@ TEST(ReconnectDuringTransfer, F5ToTheSameServerLeavesTheTransferRunning) {
         }
         EXPECT_EQ(s.f.ui().进度条1.position(), 0);
     }
+}
+
+// pyftpdlib sends the file at 64 KB a second: F5 once its first bytes have arrived.
+TEST(ReconnectDuringTransfer, F5DuringADownloadFromARealServer) {
+    SystemFixture f;
+    ServerOptions options;
+    options.sendBytesPerSecond = 64 * 1024;
+    std::string error;
+    ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error, options)) << error;
+    f.storeConnectionString();
+    makeFile(f.serverFolder() / "big.bin", 512 * 1024);
+    const fs::path local = f.localFolder() / "here";
+    fs::create_directories(local);
+    f.openWindow();
+    f.user().showLocalFolder(local);
+    connectToServer(f);
+    ASSERT_TRUE(selectOnly(f.ui().远程文件框, {"big.bin"}));
+    f.ui().下载钮.userClick();
+    auto& bar = f.ui().进度条1;
+    for (int i = 0; i < 3000 && bar.position() == 0; ++i) {  // bounded, for a broken build
+        f.ui().时钟1.elapse();
+        if (bar.position() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_GE(bar.position(), 1);
+    f.ui().消息框.setText("");
+
+    SystemFixture::choose(f.named().菜单项_连接);  // F5
+    f.waitForWorkers();
+
+    EXPECT_TRUE(sameBytes(local / "big.bin", f.serverFolder() / "big.bin"));
+    EXPECT_EQ(f.user().logLines(), Texts{"big.bin    下载成功"});
+    EXPECT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
+    EXPECT_EQ(f.status(app::kOperationPart), "下载完毕");
+    EXPECT_EQ(bar.position(), 0);
 }
 
 TEST(ReconnectDuringTransfer, ConnectingToAnotherServerWhileADownloadRunsAsksFirst) {
