@@ -139,7 +139,9 @@ std::string LocalBrowser::shownDirectory() const {
 }
 
 void LocalBrowser::addLocalEntry(const std::string& name, const std::string& fullPath) {
-    if (fullPath != shownDirectory() + name) {
+    const std::string shown = shownDirectory();
+    if (fullPath.compare(0, shown.size(), shown) != 0 ||
+        text::findFirstChar(std::string_view(fullPath).substr(shown.size()), kSeparator) >= 0) {
         return;  // written into a folder the pane does not show (any more)
     }
     if (appendFileEntry(name, fullPath, filesystem::fileSize(fullPath))) {

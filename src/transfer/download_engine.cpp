@@ -88,7 +88,9 @@ std::optional<DownloadRun> DownloadEngine::runFor(std::vector<int> rows,
     }
     DownloadRun run;
     run.remoteDirectory = app::withTrailingSeparator(*directory, kRemote);
-    run.localDirectory = target.empty() ? m.local.shownDirectory() : target + kLocal;
+    run.localDirectory = target.empty()
+                             ? app::withTrailingSeparator(m.main.本地目录框.text(), kLocal)
+                             : target + kLocal;
     run.session = m.ftp.sessionNumber();
     const ui::ListView& list = m.main.远程文件框;
     for (const int row : rows) {

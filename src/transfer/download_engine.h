@@ -79,16 +79,16 @@ public:
     // 下载钮: starts a selection run into the current local directory, or, while the button
     // reads anything but "下载", asks the running one to stop after its current entry.
     void downloadButtonClicked();
-    // "下载(&X)", toolbar button 4 (askForFolder false: into the folder the local pane shows)
-    // and "另存为(&L)" (true: into a chosen folder).
+    // "下载(&X)", toolbar button 4 (askForFolder false: into the current local directory, the
+    // text of 本地目录框) and "另存为(&L)" (true: into a chosen folder).
     void startDownload(bool askForFolder);
-    // "全部下载(&Q)": every row, into the folder the local pane shows, on a worker.
+    // "全部下载(&Q)": every row, into the current local directory, on a worker.
     void startDownloadAll();
     // Worker bodies.
     void downloadSelection(const DownloadRun& run);
     void downloadAll(const DownloadRun& run);
     // Double-click on 远程文件框: when the selected entry is a file by its name, downloads it
-    // into the folder the local pane shows and opens it (directories are the remote browser's).
+    // into the current local directory and opens it (directories are the remote browser's).
     void openRemoteFile();
     // One file of `run`; `writtenTo`, when given, receives the local path on success.
     bool downloadOneFile(const DownloadRun& run, const DownloadRun::Entry& entry,
@@ -99,7 +99,7 @@ public:
 
 private:
     // The run's places, or nothing (after the message box) while a remote listing is under
-    // way. `target` empty: the folder the local pane shows.
+    // way. `target` empty: the current local directory.
     std::optional<DownloadRun> runFor(std::vector<int> rows, const std::string& target);
     bool startRun(std::function<void(const DownloadRun&)> body, DownloadRun run);
     // True when the session the run's rows came from has ended.
