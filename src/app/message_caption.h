@@ -9,3 +9,4 @@ inline constexpr std::string_view kMessageCaption = "信息：";
 inline constexpr std::string_view kQuestionCaption = "询问：";
 
 }  // namespace lumaro::app
+

@@ -8,11 +8,6 @@ namespace lumaro::frame {
 
 namespace {
 
-// A handler that runs `work` on a new worker thread and returns at once.
-std::function<void()> onWorker(Process& s, std::function<void()> work) {
-    return [&s, work = std::move(work)] { s.workers.start(work); };
-}
-
 void wireWindowEvents(Process& s) {
     ui::MainWindow& w = s.main;
     w.window.created.subscribe([&s] { s.startup.startUp(); });  // start-up
@@ -23,7 +18,18 @@ void wireWindowEvents(Process& s) {
 
 void wireConnection(Process& s) {
     ui::MainWindow& w = s.main;
-    const auto connect = onWorker(s, [&s] { s.connection.connectToServer(); });
+    // The remote rows count as being replaced from the keypress on: row commands chosen before
+    // the connect's worker has begun are refused too.
+    const auto connect = [&s] {
+        s.listed.listingStarted();
+        const bool started = s.workers.start([&s] {
+            s.connection.connectToServer();
+            s.listed.listingEnded();
+        });
+        if (!started) {
+            s.listed.listingEnded();
+        }
+    };
     const auto disconnect = [&s] { s.connection.disconnectFromServer(); };
     w.菜单项_连接.triggered.subscribe(connect);     // "连接(&L)", F5 → worker
     w.菜单项_断开.triggered.subscribe(disconnect);  // "断开(&D)", F6
@@ -100,7 +106,7 @@ void wireTransfers(Process& s) {
     w.菜单项_另存为.triggered.subscribe(          // "另存为(&L)": selection → chosen folder
         [&s] { s.download.startDownload(true); });
     w.菜单项_全部下载.triggered.subscribe(  // "全部下载(&Q)": every entry → worker
-        onWorker(s, [&s] { s.download.downloadAll(); }));
+        [&s] { s.download.startDownloadAll(); });
     w.远程文件框.doubleClicked.subscribe(  // a file: download and open it
         [&s] { s.download.openRemoteFile(); });
     w.远程文件框.enterPressed.subscribe(  // Enter on a file row: the same

@@ -13,21 +13,28 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
       log(main.消息框),
       progress(main.进度条1, main.时钟1),
       icons(main.上传文件框, options.temporaryDirectory),
+      listed(main.FTP目录框, main.dialogs),
       // The one cycle of the parts: a connect ends with a listing, a listing connects first.
-      connection({settings, ftp, windows, main, [this] { remote.listRemoteDirectory(); }}),
-      remote({ftp, connection, windows, main, icons, workers}),
+      connection({settings, ftp, windows, main,
+                  [this](std::uint64_t verdictsBefore) {
+                      remote.listRemoteDirectorySince(verdictsBefore);
+                  },
+                  listed, verdicts,
+                  [this] { return upload.runUnderWay() || download.runUnderWay(); }}),
+      remote({ftp, connection, windows, main, icons, workers, listed, verdicts}),
       local(
           {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
-      localFiles({main.本地目录框, main.上传文件框, main.dialogs, options.openWithShell,
+      localFiles({local, main.上传文件框, main.dialogs, options.openWithShell,
                   std::move(options.startProgram)}),
-      remoteEdit({ftp, main, remote}),
-      remoteDelete({ftp, windows, main, log, workers}),
+      remoteEdit({ftp, main, remote, listed}),
+      remoteDelete({ftp, windows, main, log, workers, listed}),
       startup({settings, windows, main, log, local, connection, workers, ftp}),
       serverManager({windows.serverManagerWindow(), main.window, settings, profileStore,
                      options.settingsDirectory, connection, workers}),
-      upload({ftp, connection, windows, main, log, icons, workers, transferFlag}),
+      upload({ftp, connection, windows, main, log, icons, workers, transferFlag, local, listed,
+              verdicts}),
       download({ftp, main, log, progress, workers, transferFlag, local,
-                std::move(options.openWithShell)}) {
+                std::move(options.openWithShell), listed, verdicts}) {
     wireMainWindow(*this);
 }
 

@@ -11,11 +11,13 @@
 
 #include "app/activity_log.h"
 #include "app/download_progress.h"
+#include "app/run_verdicts.h"
 #include "app/settings_file.h"
 #include "frame/process_options.h"
 #include "frame/startup_shutdown.h"
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
+#include "ftp/listed_directory.h"
 #include "ftp/remote_browser.h"
 #include "icons/file_icons.h"
 #include "local/local_browser.h"
@@ -52,6 +54,8 @@ public:
     app::ActivityLog log;
     app::DownloadProgress progress;
     icons::FileIcons icons;
+    ftp::ListedDirectory listed;  // the directory the remote rows were listed from
+    app::RunVerdicts verdicts;    // failed verdicts of transfer runs
 
     ftp::ConnectionManager connection;
     ftp::RemoteBrowser remote;

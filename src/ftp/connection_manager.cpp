@@ -13,18 +13,34 @@ std::string text(std::string_view s) {
 }
 }  // namespace
 
+namespace {
+bool sameServer(FtpClient& ftp, const std::optional<ConnectionString>& target) {
+    return target && target->port != kInvalidPort &&
+           ftp.isConnectedAs(target->host, target->user, target->password, target->port);
+}
+}  // namespace
+
+// The rows of the remote list count as being replaced from the start: they may belong to the
+// server this connect leaves.
 void ConnectionManager::connectToServer() {
-    if (isConnected()) {
+    const ListedDirectory::Mark underWay(m.listed);
+    const std::uint64_t verdictsBefore = m.verdicts.failedSoFar();
+    const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
+    const std::optional<ConnectionString> target =
+        stored.empty() ? std::nullopt : parseConnectionString(stored);
+    if (!mayEndTransfers(target)) {
+        return;
+    }
+    // The same server: FtpClient's connect renews the primary connection alone.
+    if (isConnected() && !sameServer(m.ftp, target)) {
         platform::MarkedLock lock(m_loginMutex);
         m.ftp.disconnect();
     }
-    const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
     if (stored.empty()) {
         m.main.dialogs.messageBox(text(app::kMessageCaption), text(kNoServerText),
                                   ui::MessageIcon::None);
         return;
     }
-    const std::optional<ConnectionString> target = parseConnectionString(stored);
     if (!target) {
         return;
     }
@@ -33,9 +49,18 @@ void ConnectionManager::connectToServer() {
     if (ok) {
         restoreRemoteDirectory();
         if (m.listRemoteDirectory) {
-            m.listRemoteDirectory();
+            m.listRemoteDirectory(verdictsBefore);
         }
     }
+}
+
+bool ConnectionManager::mayEndTransfers(const std::optional<ConnectionString>& target) {
+    if (!m.transferUnderWay || !m.transferUnderWay() || !m.ftp.isConnected() ||
+        sameServer(m.ftp, target)) {
+        return true;
+    }
+    return m.main.dialogs.confirm(text(app::kQuestionCaption), text(kTransferWouldEndText)) !=
+           ui::Answer::No;
 }
 
 // Logs in under the login lock and publishes the outcome. True when logged in.
@@ -75,6 +100,7 @@ void ConnectionManager::disconnectFromServer() {
     app::setStatusPart(m.main.状态条1, app::kConnectionPart, kDisconnectedText);
     m.main.window.setCaption(text(kCaption));
     m.main.远程文件框.clear();
+    m.listed.rowsCleared();
     setConnected(false);
 }
 

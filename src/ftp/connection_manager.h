@@ -8,6 +8,10 @@
 // run their logins one after the other, and the texts and isConnected end as the connect that
 // finished last left them: each connect publishes its outcome in one step of the user-interface
 // thread, and only while no later connect has finished. No lock is held while the window is used.
+//
+// Transfers have connections of their own (FtpClient), so connecting again to the server the
+// session is on renews only the primary connection and a running upload or download goes on.
+// Connecting to another server while a transfer runs would end it: the user is asked first.
 
 #include <atomic>
 #include <functional>
@@ -15,9 +19,11 @@
 #include <string>
 
 #include "app/message_caption.h"
+#include "app/run_verdicts.h"
 #include "app/settings_file.h"
 #include "ftp/connection_string.h"
 #include "ftp/ftp_client.h"
+#include "ftp/listed_directory.h"
 #include "ui/main_window.h"
 #include "ui/window_system.h"
 
@@ -29,14 +35,22 @@ inline constexpr std::string_view kConnectingText = "正在连接服务器...";
 inline constexpr std::string_view kConnectFailedText = "连接服务器失败！";
 inline constexpr std::string_view kDisconnectedText = "已断开服务器";
 inline constexpr std::string_view kNoServerText = "请设定要连接的FTP服务器";
+inline constexpr std::string_view kTransferWouldEndText =
+    "文件正在传输，连接其他服务器将中断传输。要继续连接吗？";
 
 struct ConnectionManagerDeps {
     const app::SettingsFile& settings;
     FtpClient& ftp;
     ui::WindowSystem& windows;
     ui::MainWindow& main;
-    // The remote browser's listing, run at the end of a successful connect on its thread.
-    std::function<void()> listRemoteDirectory;
+    // The remote browser's listing, run at the end of a successful connect on its thread; its
+    // file count is not written over a failed run's verdict written since `verdictsBefore`.
+    std::function<void(std::uint64_t verdictsBefore)> listRemoteDirectory;
+    // The rows of the remote list; a connect replaces them, and they go at a disconnect.
+    ListedDirectory& listed;
+    const app::RunVerdicts& verdicts;
+    // True while an upload or download run is under way.
+    std::function<bool()> transferUnderWay;
 };
 
 // How restoreRemoteDirectory ended.
@@ -59,6 +73,9 @@ public:
 
 private:
     bool login(const ConnectionString& target);
+    // False when a transfer runs, `target` is another server than the session's, and the user
+    // answered No to going on.
+    bool mayEndTransfers(const std::optional<ConnectionString>& target);
     void publish(unsigned long long finished, bool ok, const std::string& name);
 
     ConnectionManagerDeps m;

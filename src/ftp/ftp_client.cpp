@@ -98,6 +98,29 @@ bool FtpClient::isConnected() const {
     return m_shared->connected;
 }
 
+namespace {
+std::uint16_t wirePortOf(int port) {
+    return static_cast<std::uint16_t>(port == 0 ? 21 : port);
+}
+}  // namespace
+
+bool FtpClient::isConnectedAs(const std::string& host, const std::string& user,
+                              const std::string& password, int port) const {
+    CallGuard call(*this);
+    if (port < 0 || port > 65535) {
+        return false;
+    }
+    MarkedLock lock(m_shared->mutex);
+    return m_shared->connected && m_shared->host == host && m_shared->user == user &&
+           m_shared->password == password && m_shared->port == wirePortOf(port);
+}
+
+std::uint64_t FtpClient::sessionNumber() const {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    return m_shared->generation;
+}
+
 FtpError FtpClient::lastError() const {
     CallGuard call(*this);
     return threadSlot(m_shared).lastError;
@@ -135,6 +158,9 @@ bool FtpClient::routeToOwnConnection(Work work, MarkedLock* primaryLock) {
 bool FtpClient::connect(const std::string& host, const std::string& user,
                         const std::string& password, int port) {
     CallGuard call(*this);
+    if (port >= 0 && port <= 65535 && isConnectedAs(host, user, password, port)) {
+        return renewPrimary(host, user, password, wirePortOf(port));
+    }
     disconnect();  // aborts a busy primary, so the lock below comes at once
     if (port < 0 || port > 65535) {
         return recordFailure(FtpErrorKind::InvalidArgument, "port out of range");
@@ -143,7 +169,7 @@ bool FtpClient::connect(const std::string& host, const std::string& user,
     // Another connect may have finished since the disconnect above: it is replaced too.
     closeConnections();
     closeStalePrimary();
-    const std::uint16_t wirePort = static_cast<std::uint16_t>(port == 0 ? 21 : port);
+    const std::uint16_t wirePort = wirePortOf(port);
     std::shared_ptr<FtpSession> session;
     std::uint64_t generation;
     {
@@ -177,6 +203,65 @@ bool FtpClient::connect(const std::string& host, const std::string& user,
     m_shared->user = user;
     m_shared->password = password;
     m_shared->port = wirePort;
+    m_shared->currentDirectory = directory;
+    lock.unlock();
+    return record(true, *session);
+}
+
+// A connect with the account the session already has: a new primary connection replaces the
+// old one, whose operation under way is aborted; the session, and with it every worker's
+// connection and the transfer it carries, stays. When the new login fails the session ends
+// as after any failed connect, but the workers' transfers already under way are left to end.
+bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
+                             const std::string& password, std::uint16_t port) {
+    std::shared_ptr<FtpSession> session;
+    std::shared_ptr<FtpSession> old;
+    std::uint64_t generation;
+    {
+        MarkedLock lock(m_shared->mutex);
+        old = m_shared->primary;
+    }
+    MarkedLock primaryLock(m_primaryMutex, std::try_to_lock);
+    if (!primaryLock.owns_lock()) {
+        if (old) {
+            old->abort();  // a busy primary ends its operation at once
+        }
+        primaryLock.lock();
+    }
+    {
+        MarkedLock lock(m_shared->mutex);
+        if (!m_shared->connected) {
+            lock.unlock();
+            primaryLock.unlock();
+            return connect(host, user, password, port);  // a disconnect came meanwhile
+        }
+        session = newSession(*m_shared);
+        generation = m_shared->generation;
+        m_shared->primary = session;  // a disconnect from now on aborts this login
+    }
+    if (m_primary) {
+        m_primary->close();
+    }
+    const bool ok = session->connect(host, port, user, password);
+    std::string directory = ok ? session->printDirectory().value_or("") : std::string();
+    MarkedLock lock(m_shared->mutex);
+    if (m_shared->generation != generation) {
+        lock.unlock();
+        session->abort();
+        session->close();
+        return recordFailure(FtpErrorKind::Aborted, "disconnected during connect");
+    }
+    if (!ok) {
+        m_shared->connected = false;
+        ++m_shared->generation;
+        m_shared->primary.reset();
+        m_shared->currentDirectory.clear();
+        m_primary.reset();
+        lock.unlock();
+        return record(false, *session);
+    }
+    m_primary = session;
+    m_primaryGeneration = generation;
     m_shared->currentDirectory = directory;
     lock.unlock();
     return record(true, *session);

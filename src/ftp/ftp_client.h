@@ -57,13 +57,22 @@ public:
     // a passive fallback). Takes effect at the next connect.
     void setPassive(bool passive);
 
-    // Closes an open connection first; port 0 means 21. True when logged in.
+    // Closes an open connection first; port 0 means 21. True when logged in. Connecting again
+    // with the account the session is logged in with renews the primary connection alone:
+    // the workers' connections, and the transfers running on them, go on.
     bool connect(const std::string& host, const std::string& user, const std::string& password,
                  int port);
     void disconnect();
     // True from a successful connect until the next disconnect or connect; while it is true
     // the primary connection exists (it may be logging in again after a loss).
     bool isConnected() const;
+    // True while connected with exactly this account (port 0 means 21).
+    bool isConnectedAs(const std::string& host, const std::string& user,
+                       const std::string& password, int port) const;
+    // Which session the client is in: it changes at every disconnect and at every connect
+    // except the renewal of the primary connection above. A run that started in one session
+    // can tell that the server it worked with is gone.
+    std::uint64_t sessionNumber() const;
 
     // Lists the pattern's directory and keeps the names matching its last part; "*.*" and "*"
     // match every name. Fills `names` and, when given, `sizes` (64-bit byte counts) in the
@@ -108,6 +117,8 @@ private:
     class CallGuard;
 
     bool onOwnerThread() const;
+    bool renewPrimary(const std::string& host, const std::string& user, const std::string& password,
+                      std::uint16_t port);
     std::string absolutePath(const std::string& path) const;
     bool record(bool ok, const ftp_session::FtpSession& session) const;
     bool recordFailure(ftp_session::FtpErrorKind kind, std::string message) const;

@@ -29,12 +29,19 @@ bool RemoteBrowser::connectFirst() {
 }
 
 void RemoteBrowser::listRemoteDirectory() {
+    listRemoteDirectorySince(m.verdicts.failedSoFar());
+}
+
+void RemoteBrowser::listRemoteDirectorySince(std::uint64_t verdictsBefore) {
+    const ListedDirectory::Mark underWay(m.listed);
     if (!connectFirst()) {
         return;
     }
     m.connection.restoreRemoteDirectory();
+    // The directory is read once: the rows are this directory's, whatever the box says later.
+    const std::string directory = m.main.FTP目录框.text();
     const std::string pattern =
-        app::withTrailingSeparator(m.main.FTP目录框.text(), app::kRemoteSeparator) + "*.*";
+        app::withTrailingSeparator(directory, app::kRemoteSeparator) + "*.*";
     const unsigned long long listing = ++m_lastStarted;
     std::vector<std::string> names;
     std::vector<std::uint64_t> sizes;
@@ -52,16 +59,18 @@ void RemoteBrowser::listRemoteDirectory() {
         return local.mayHold(name) ? m.icons.iconIndexFor(name, true)
                                    : m.icons.iconIndexForAbsentName(name);
     };
-    fill(listing, remoteRows(names, sizes, isDirectory, iconFor));
+    fill(listing, directory, remoteRows(names, sizes, isDirectory, iconFor), verdictsBefore);
 }
 
-void RemoteBrowser::fill(unsigned long long listing, const std::vector<RemoteRow>& rows) {
+void RemoteBrowser::fill(unsigned long long listing, const std::string& directory,
+                         const std::vector<RemoteRow>& rows, std::uint64_t verdictsBefore) {
     m.windows.runOnUiThread([&] {
         if (listing != m_lastStarted.load()) {
             return;  // a later listing has started; it fills the list
         }
         ui::ListView& list = m.main.远程文件框;
         list.clear();
+        m.listed.rowsListedFrom(directory);
         for (const RemoteRow& row : rows) {
             const int index = list.addRow(row.name, row.icon);
             if (!row.sizeText.empty()) {
@@ -74,9 +83,11 @@ void RemoteBrowser::fill(unsigned long long listing, const std::vector<RemoteRow
                 list.autoSizeColumn(1);
             }
         }
-        app::setStatusPart(m.main.状态条1, app::kOperationPart,
-                           std::string(kFileCountPrefix) +
-                               text::formatInteger(static_cast<std::int64_t>(rows.size())));
+        if (m.verdicts.failedSoFar() == verdictsBefore) {
+            app::setStatusPart(m.main.状态条1, app::kOperationPart,
+                               std::string(kFileCountPrefix) +
+                                   text::formatInteger(static_cast<std::int64_t>(rows.size())));
+        }
         list.setEnabled(true);
         m.main.反退钮.setEnabled(true);
     });
@@ -91,12 +102,30 @@ void RemoteBrowser::openRemoteEntry() {
     if (!app::isDirectoryPath(name, true)) {
         return;  // a file: the download engine opens it
     }
-    m.main.FTP目录框.setText(remoteChildPath(m.main.FTP目录框.text(), name));
     if (!m.main.远程文件框.isEnabled()) {
         return;  // a listing started this way is still running
     }
+    const std::optional<std::string> directory = m.listed.directoryForRowCommand();
+    if (!directory) {
+        return;
+    }
+    m.main.FTP目录框.setText(remoteChildPath(*directory, name));
     m.main.远程文件框.setEnabled(false);
-    m.workers.start([this] { listRemoteDirectory(); });
+    listOnWorker(nullptr);
+}
+
+void RemoteBrowser::listOnWorker(std::function<void()> before) {
+    m.listed.listingStarted();
+    const bool started = m.workers.start([this, before = std::move(before)] {
+        if (before) {
+            before();
+        }
+        listRemoteDirectory();
+        m.listed.listingEnded();
+    });
+    if (!started) {
+        m.listed.listingEnded();
+    }
 }
 
 void RemoteBrowser::goUpRemote() {
@@ -110,10 +139,7 @@ void RemoteBrowser::goUpRemote() {
         return;
     }
     m.main.FTP目录框.setText(parent.path);
-    m.workers.start([this, path = parent.path] {
-        m.ftp.setCurrentDirectory(path);
-        listRemoteDirectory();
-    });
+    listOnWorker([this, path = parent.path] { m.ftp.setCurrentDirectory(path); });
 }
 
 void RemoteBrowser::refreshRemote() {

@@ -6,13 +6,18 @@
 // user-interface thread (refresh, Enter). Overlapping listings never mix rows: each listing
 // reads the server first, then fills the list in one step of the user-interface thread, and
 // only when no later listing has started meanwhile, so the list ends holding exactly the rows
-// of the latest listing and "文件数:" matches them.
+// of the latest listing and "文件数:" matches them. The directory a listing read goes into
+// ListedDirectory in that same step, and a listing counts as under way there from the click
+// that asks for it, so row commands never join the old rows to the new directory.
 
 #include <atomic>
+#include <functional>
 #include <string>
 
+#include "app/run_verdicts.h"
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
+#include "ftp/listed_directory.h"
 #include "ftp/remote_rows.h"
 #include "icons/file_icons.h"
 #include "platform/threads/workers.h"
@@ -31,6 +36,8 @@ struct RemoteBrowserDeps {
     ui::MainWindow& main;
     icons::FileIcons& icons;
     platform::Workers& workers;
+    ListedDirectory& listed;
+    const app::RunVerdicts& verdicts;
 };
 
 class RemoteBrowser {
@@ -38,8 +45,12 @@ public:
     explicit RemoteBrowser(RemoteBrowserDeps deps) : m(deps) {}
 
     void listRemoteDirectory();
+    // The same listing, except that its "文件数:" is not written over a failed verdict that a
+    // transfer run wrote after `verdictsBefore` (RunVerdicts::failedSoFar at the start of the
+    // connect this listing ends).
+    void listRemoteDirectorySince(std::uint64_t verdictsBefore);
     // Double-click on 远程文件框: enters a directory entry on a worker (files are the download
-    // engine's).
+    // engine's); the entry's path is joined to the directory its row was listed from.
     void openRemoteEntry();
     void goUpRemote();     // 反退钮
     void refreshRemote();  // "刷新(&A)", on the user-interface thread
@@ -47,7 +58,10 @@ public:
 
 private:
     bool connectFirst();
-    void fill(unsigned long long listing, const std::vector<RemoteRow>& rows);
+    void fill(unsigned long long listing, const std::string& directory,
+              const std::vector<RemoteRow>& rows, std::uint64_t verdictsBefore);
+    // Lists on a new worker, the listing marked as under way from now on.
+    void listOnWorker(std::function<void()> before);
 
     RemoteBrowserDeps m;
     std::atomic<unsigned long long> m_lastStarted{0};

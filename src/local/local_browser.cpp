@@ -12,6 +12,7 @@
 #include "platform/filesystem/file_operations.h"
 #include "platform/text/gb_text.h"
 #include "platform/text/number_format.h"
+#include "platform/threads/held_locks.h"
 
 namespace lumaro::local {
 
@@ -50,6 +51,10 @@ std::string LocalBrowser::currentDirectoryWithSeparator() const {
 void LocalBrowser::listLocalDirectory() {
     const std::string directory = currentDirectoryWithSeparator();
     std::vector<FoundEntry> found = listableEntries(directory);
+    {
+        platform::MarkedLock lock(m_shownDirectoryMutex);
+        m_shownDirectory = directory;
+    }
     // The set first: a download adding a row in between then stays known to it.
     m_shown.clear();
     m_deps.上传文件框.clear();
@@ -123,7 +128,22 @@ void LocalBrowser::addFileEntries(const std::string& directory,
     }
 }
 
+std::string LocalBrowser::shownDirectory() const {
+    {
+        platform::MarkedLock lock(m_shownDirectoryMutex);
+        if (m_shownDirectory) {
+            return *m_shownDirectory;
+        }
+    }
+    return currentDirectoryWithSeparator();
+}
+
 void LocalBrowser::addLocalEntry(const std::string& name, const std::string& fullPath) {
+    const std::string shown = shownDirectory();
+    if (fullPath.compare(0, shown.size(), shown) != 0 ||
+        text::findFirstChar(std::string_view(fullPath).substr(shown.size()), kSeparator) >= 0) {
+        return;  // written into a folder the pane does not show (any more)
+    }
     if (appendFileEntry(name, fullPath, filesystem::fileSize(fullPath))) {
         sizeColumnsToEntries();
     }
@@ -220,7 +240,7 @@ void LocalBrowser::openCurrentEntry() {
     if (row < 0) {
         return;
     }
-    const std::string path = currentDirectoryWithSeparator() + list.cellText(row, 0);
+    const std::string path = shownDirectory() + list.cellText(row, 0);
     const int attributes = filesystem::readAttributes(path);
     if (attributes == filesystem::kDirectory ||
         attributes == (filesystem::kDirectory | filesystem::kReadOnly)) {

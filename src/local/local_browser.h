@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +49,13 @@ public:
     // A missing or unreadable directory gives an empty list; nothing is reported.
     void listLocalDirectory();
     // Adds one file entry (name, icon, size) unless a row already has this caption ignoring
-    // ASCII letter case. Any thread.
+    // ASCII letter case, or the pane no longer shows the folder `fullPath` is in (a download
+    // run keeps its folder while the user browses elsewhere). Any thread.
     void addLocalEntry(const std::string& name, const std::string& fullPath);
+    // The folder whose rows the pane shows, ending with the separator: what the last listing
+    // read, whatever has been typed into 本地目录框 since; the box's text before any listing.
+    // Commands on the rows join their captions to it. Any thread.
+    std::string shownDirectory() const;
     // Makes `directory` current, lists it and records it in the history.
     void openLocalDirectory(const std::string& directory);
     // Adds the current directory to the drop-down list when it is not among the items examined,
@@ -87,6 +94,8 @@ private:
 
     LocalBrowserDeps m_deps;
     ShownNames m_shown;
+    mutable std::mutex m_shownDirectoryMutex;
+    std::optional<std::string> m_shownDirectory;  // nothing before the first listing
 };
 
 }  // namespace lumaro::local

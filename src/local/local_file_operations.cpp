@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "app/message_caption.h"
-#include "app/path_rules.h"
 #include "local/local_tree_delete.h"
 #include "platform/filesystem/attributes.h"
 #include "platform/shell/open_with_shell.h"
@@ -23,7 +22,7 @@ bool LocalFileOperations::confirmed(std::string_view question) {
 }
 
 std::string LocalFileOperations::directoryWithSeparator() const {
-    return app::withTrailingSeparator(m.本地目录框.text(), app::kLocalSeparator);
+    return m.browser.shownDirectory();
 }
 
 std::optional<std::string> LocalFileOperations::currentEntryPath() {

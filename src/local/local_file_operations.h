@@ -4,8 +4,9 @@
 // the selected entries and "全部删除(&Q)" every listed entry, directories with all they hold,
 // without a recycle bin. Rows of what was deleted go; the directory is not listed again.
 //
-// Threads: the user-interface thread; the deletes block it while they work. Each command reads
-// the directory box once, when it starts.
+// Threads: the user-interface thread; the deletes block it while they work. Each command joins
+// the rows' captions to the folder they were listed from (LocalBrowser::shownDirectory), read
+// once when it starts, never to a path typed into 本地目录框 without Enter.
 
 #include <functional>
 #include <optional>
@@ -13,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/combo_box.h"
+#include "local/local_browser.h"
 #include "ui/dialogs.h"
 #include "ui/list_view.h"
 
@@ -26,7 +27,7 @@ inline constexpr std::string_view kConfirmSelectedText = "确定删除选中文�
 inline constexpr std::string_view kConfirmAllText = "确定删除所有文件吗？";
 
 struct LocalFileOperationsDeps {
-    ui::ComboBox& 本地目录框;
+    const LocalBrowser& browser;  // the folder whose rows 上传文件框 shows
     ui::ListView& 上传文件框;
     ui::Dialogs& dialogs;
     // The shell's "open" for a path; its outcome is not looked at.

@@ -21,6 +21,9 @@ bool meansSessionLost(FtpErrorKind kind) {
         case FtpErrorKind::DataConnection:
         case FtpErrorKind::TransferIncomplete:
         case FtpErrorKind::LocalFile:
+        // A listing over the engine's bounds: the session stays usable (the engine read the
+        // server's final reply); the directory counts as unlisted and keeps what it holds.
+        case FtpErrorKind::ListingTooLarge:
             return false;
     }
     return false;

@@ -47,14 +47,17 @@ void RemoteCreateRename::renameRemoteEntry() {
     if (current < 0) {
         return;
     }
+    const std::optional<std::string> directory = m.listed.directoryForRowCommand();
+    if (!directory) {
+        return;
+    }
     const std::string old = list.cellText(current, 0);
     const std::optional<std::string> typed =
         m.main.dialogs.inputBox(std::string(kInputCaption), std::string(kNewNamePrompt), old);
     if (!typed) {
         return;
     }
-    const std::string from =
-        app::withTrailingSeparator(m.main.FTP目录框.text(), app::kRemoteSeparator) + old;
+    const std::string from = app::withTrailingSeparator(*directory, app::kRemoteSeparator) + old;
     const bool renamed = !renameTargetTaken(from, *typed) && m.ftp.renameFile(from, *typed);
     message(renamed ? kRenameDoneText : kRenameFailedText);
     m.remote.listRemoteDirectory();

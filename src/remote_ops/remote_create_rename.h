@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ftp/ftp_client.h"
+#include "ftp/listed_directory.h"
 #include "ftp/remote_browser.h"
 #include "ui/main_window.h"
 
@@ -22,7 +23,8 @@ namespace lumaro::remote_ops {
 struct RemoteCreateRenameDeps {
     ftp::FtpClient& ftp;
     ui::MainWindow& main;
-    ftp::RemoteBrowser& remote;  // relists FTP目录框 into 远程文件框 after a rename
+    ftp::RemoteBrowser& remote;    // relists FTP目录框 into 远程文件框 after a rename
+    ftp::ListedDirectory& listed;  // the directory of the rows
 };
 
 class RemoteCreateRename {
@@ -32,7 +34,8 @@ public:
     // The directory box, "/" and the typed name, always with that "/" (so "/" gives "//x"),
     // the name exactly as typed. The new row stands before the current one, or last.
     void createRemoteDirectory();
-    // The current entry, by its full path, gets the typed name exactly as typed: the server
+    // The current entry, by its full path (joined to the directory its row was listed from;
+    // refused while a listing is under way), gets the typed name exactly as typed: the server
     // resolves it against its own current directory.
     void renameRemoteEntry();
 

@@ -3,13 +3,20 @@
 #include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
-#include "ftp/connection_manager.h"
-#include "remote_ops/batched_log.h"
 #include "remote_ops/remote_ops_texts.h"
 #include "remote_ops/remote_paths.h"
-#include "remote_ops/remote_tree_collector.h"
 
 namespace lumaro::remote_ops {
+
+// What the run's entries share: the session, the log, the count, the walk budget, and whether
+// the run has ended early.
+struct RemoteDelete::Walk {
+    DeleteSession session;
+    BatchedLog log;
+    WalkBudget budget;
+    long long count = 0;
+    bool ended = false;
+};
 
 void RemoteDelete::deleteCommand() {
     if (m.main.远程文件框.currentRow() < 0) {
@@ -18,19 +25,44 @@ void RemoteDelete::deleteCommand() {
         return;
     }
     ui::StatusBar& bar = m.main.状态条1;
+    if (m_runs.load() > 0) {
+        if (m.main.dialogs.confirm(std::string(app::kQuestionCaption),
+                                   std::string(kStopDeleteQuestion)) != ui::Answer::No) {
+            m_stop.store(true);
+        }
+        return;
+    }
     if (app::statusSaysDeleting(bar)) {
-        return;  // a delete is running
+        return;  // the marker stands
+    }
+    const std::optional<std::string> directory = m.listed.directoryForRowCommand();
+    if (!directory) {
+        return;
+    }
+    DeleteRun run;
+    run.directory = app::withTrailingSeparator(*directory, app::kRemoteSeparator);
+    run.rowsGeneration = m.listed.rowsGeneration();
+    const ui::ListView& list = m.main.远程文件框;
+    for (const int row : list.selectedRows()) {
+        run.rows.push_back({row, list.cellText(row, 0)});
     }
     const std::string before = app::statusPart(bar, app::kOperationPart);
     app::setStatusPart(bar, app::kOperationPart, app::kDeletingText);
-    if (!m.workers.start([this] { deleteRemoteSelection(); })) {
+    m_stop.store(false);
+    ++m_runs;
+    const bool started = m.workers.start([this, run = std::move(run)] {
+        deleteRemoteSelection(run);
+        --m_runs;
+    });
+    if (!started) {
+        --m_runs;
         app::setStatusPart(bar, app::kOperationPart, before);
     }
 }
 
 void RemoteDelete::deleteKeyPressed() {
-    const bool wouldStart =
-        m.main.远程文件框.currentRow() >= 0 && !app::statusSaysDeleting(m.main.状态条1);
+    const bool wouldStart = m.main.远程文件框.currentRow() >= 0 && m_runs.load() == 0 &&
+                            !app::statusSaysDeleting(m.main.状态条1) && !m.listed.listingUnderWay();
     if (wouldStart && m.main.dialogs.confirm(std::string(app::kQuestionCaption),
                                              std::string(kConfirmDeleteKeyText),
                                              ui::Answer::No) != ui::Answer::Yes) {
@@ -39,76 +71,89 @@ void RemoteDelete::deleteKeyPressed() {
     deleteCommand();
 }
 
-void RemoteDelete::deleteRemoteSelection() {
+void RemoteDelete::deleteRemoteSelection(const DeleteRun& run) {
     ui::StatusBar& bar = m.main.状态条1;
     m.log.clear();
     app::setStatusPart(bar, app::kCountsPart, "");
     app::setStatusPart(bar, app::kOperationPart, app::kDeletingText);
 
-    ui::ListView& list = m.main.远程文件框;
-    const std::vector<int> selected = list.selectedRows();
-    DeleteSession session(m.ftp);
-    BatchedLog log(m.log);
-    long long count = 0;
-    for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
-        const std::string caption = list.cellText(*row, 0);
-        // The directory box is read again for every entry: the user may browse meanwhile.
-        const std::string path =
-            app::withTrailingSeparator(m.main.FTP目录框.text(), app::kRemoteSeparator) + caption;
-        const bool gone = app::isDirectoryPath(path, true) && isJoinableRemoteName(caption)
-                              ? deleteSelectedDirectory(session, log, path, count)
-                              : deleteSelectedFile(session, log, caption, path, count);
+    Walk walk{DeleteSession(m.ftp), BatchedLog(m.log),
+              WalkBudget{m_walkBound.load(), 0, [this] { return stopRequested(); }}};
+    for (auto row = run.rows.rbegin(); row != run.rows.rend() && !walk.ended; ++row) {
+        if (stopRequested()) {
+            break;
+        }
+        const std::string path = run.directory + row->caption;
+        const bool gone = app::isDirectoryPath(path, true) && isJoinableRemoteName(row->caption)
+                              ? deleteSelectedDirectory(walk, path)
+                              : deleteSelectedFile(walk, row->caption, path);
         if (gone) {
-            removeRowShowing(*row, caption);
+            removeRowShowing(run, *row);
         }
     }
-    log.flush();
-    app::setStatusPart(bar, app::kOperationPart, deletedCountText(count));
+    if (stopRequested()) {
+        walk.log.appendLine(kDeleteStoppedLine);
+    }
+    walk.log.flush();
+    app::setStatusPart(bar, app::kOperationPart, deletedCountText(walk.count));
 }
 
 // A caption that is not a plain name (one a directory was created under, such as "a/b") is
 // never sent: it could name something other than the row's entry.
-bool RemoteDelete::deleteSelectedFile(DeleteSession& session, BatchedLog& log,
-                                      const std::string& caption, const std::string& path,
-                                      long long& count) {
-    const bool deleted = isJoinableRemoteName(caption) && session.deleteFile(path);
-    log.appendLine(selectedFileLine(caption, deleted));
-    count += deleted ? 1 : 0;
+bool RemoteDelete::deleteSelectedFile(Walk& walk, const std::string& caption,
+                                      const std::string& path) {
+    const bool deleted = isJoinableRemoteName(caption) && walk.session.deleteFile(path);
+    walk.log.appendLine(selectedFileLine(caption, deleted));
+    walk.count += deleted ? 1 : 0;
     return deleted;
 }
 
 // Deletes the collected paths from the last to the first; each is a file or a directory by
 // the name rule over its whole path, or as listed where the name starts with "." (a link is
-// always removed as a file). The walk goes on
-// after a failure; the directory's row stays when anything failed.
-bool RemoteDelete::deleteSelectedDirectory(DeleteSession& session, BatchedLog& log,
-                                           const std::string& path, long long& count) {
-    RemoteTreeCollector collector(session);
-    collector.collectRemoteTree(path);
+// always removed as a file). The walk goes on after a failure; the directory's row stays when
+// anything failed. A tree whose collection ended early is left as it is, and so is the rest
+// of the run.
+bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) {
+    RemoteTreeCollector collector(walk.session, walk.budget);
+    const RemoteTreeCollector::Outcome outcome = collector.collectRemoteTree(path);
+    if (outcome != RemoteTreeCollector::Outcome::Whole) {
+        if (outcome == RemoteTreeCollector::Outcome::BoundReached) {
+            walk.log.appendLine(walkBoundLine(walk.budget.bound));
+        }
+        walk.ended = true;
+        return false;
+    }
     const RemotePathTree& paths = collector.paths();
     const std::vector<RemotePathTree::Id>& deletionList = collector.deletionList();
     bool failed = false;
     for (std::size_t i = deletionList.size(); i-- > 0;) {
+        if (stopRequested()) {
+            walk.ended = true;
+            return false;
+        }
         const RemotePathTree::Id id = deletionList[i];
         const std::string entry = paths.path(id);
         const RemotePathTree::Kind kind = paths.kind(id);
         const bool asFile =
             paths.isLink(id) || kind == RemotePathTree::Kind::File ||
             (kind == RemotePathTree::Kind::ByName && !app::isDirectoryPath(entry, true));
-        const bool deleted = asFile ? session.deleteFile(entry) : session.removeDirectory(entry);
-        log.appendLine(
+        const bool deleted =
+            asFile ? walk.session.deleteFile(entry) : walk.session.removeDirectory(entry);
+        walk.log.appendLine(
             treeEntryLine(entry, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, deleted));
-        count += deleted ? 1 : 0;
+        walk.count += deleted ? 1 : 0;
         failed = failed || !deleted;
     }
     return !failed;
 }
 
-void RemoteDelete::removeRowShowing(int row, const std::string& caption) {
+// Only while the list still shows the rows the run started from, and the row still the entry.
+void RemoteDelete::removeRowShowing(const DeleteRun& run, const DeleteRun::Row& row) {
     ui::ListView& list = m.main.远程文件框;
     m.windows.runOnUiThread([&] {
-        if (list.cellText(row, 0) == caption) {
-            list.removeRow(row);
+        if (m.listed.rowsGeneration() == run.rowsGeneration &&
+            list.cellText(row.index, 0) == row.caption) {
+            list.removeRow(row.index);
         }
     });
 }

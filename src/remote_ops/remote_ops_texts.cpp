@@ -28,4 +28,9 @@ std::string deletedCountText(long long count) {
     return "删除文件：" + text::formatInteger(count) + "个";
 }
 
+std::string walkBoundLine(unsigned long long bound) {
+    return "列出的目录和文件已达上限（" + text::formatInteger(static_cast<long long>(bound)) +
+           "个），删除已停止";
+}
+
 }  // namespace lumaro::remote_ops

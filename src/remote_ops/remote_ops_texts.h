@@ -28,4 +28,8 @@ std::string treeEntryLine(std::string_view path, TreeEntryKind kind, bool delete
 // 删除文件：3个
 std::string deletedCountText(long long count);
 
+// The last line of a run whose walk reached its bound:
+// 列出的目录和文件已达上限（1000000个），删除已停止
+std::string walkBoundLine(unsigned long long bound);
+
 }  // namespace lumaro::remote_ops

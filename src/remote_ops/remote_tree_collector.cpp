@@ -8,7 +8,8 @@
 
 namespace lumaro::remote_ops {
 
-void RemoteTreeCollector::collectRemoteTree(const std::string& selected) {
+RemoteTreeCollector::Outcome RemoteTreeCollector::collectRemoteTree(const std::string& selected) {
+    m_outcome = Outcome::Whole;
     m_paths = RemotePathTree();
     m_deletionList.clear();
     m_collectedFiles.clear();
@@ -17,16 +18,30 @@ void RemoteTreeCollector::collectRemoteTree(const std::string& selected) {
     const bool listed = collectEntries(root, subdirectories);
     m_deletionList.push_back(root);
     if (!listed) {
-        return;  // an empty or unlistable directory contributes only itself
+        return m_outcome;  // an empty or unlistable directory contributes only itself
     }
     for (const Id subdirectory : subdirectories) {
+        if (m_outcome != Outcome::Whole) {
+            break;
+        }
         collectRemoteLevel({subdirectory});
     }
     m_deletionList.insert(m_deletionList.end(), m_collectedFiles.begin(), m_collectedFiles.end());
+    return m_outcome;
+}
+
+bool RemoteTreeCollector::mayList() {
+    if (m_outcome == Outcome::Whole && m_budget.stopRequested && m_budget.stopRequested()) {
+        m_outcome = Outcome::Stopped;
+    }
+    if (m_outcome == Outcome::Whole && m_budget.used >= m_budget.bound) {
+        m_outcome = Outcome::BoundReached;
+    }
+    return m_outcome == Outcome::Whole;
 }
 
 void RemoteTreeCollector::collectRemoteLevel(std::vector<Id> level) {
-    while (!level.empty()) {
+    while (!level.empty() && m_outcome == Outcome::Whole) {
         std::vector<Id> next;
         for (const Id directory : level) {
             collectEntries(directory, next);
@@ -40,11 +55,13 @@ void RemoteTreeCollector::collectRemoteLevel(std::vector<Id> level) {
 // the local file system), except a name starting with ".", whose kind the listing tells; a
 // link is never walked into, whatever its name.
 bool RemoteTreeCollector::collectEntries(Id directory, std::vector<Id>& subdirectories) {
-    if (m_paths.pathSize(directory) > kMaxWalkPathBytes) {
+    if (m_paths.pathSize(directory) > kMaxWalkPathBytes || !mayList()) {
         return false;
     }
     std::vector<ftp_session::RemoteEntry> entries;
-    if (!m_session.listDirectory(m_paths.path(directory), entries) || entries.empty()) {
+    const bool listed = m_session.listDirectory(m_paths.path(directory), entries);
+    m_budget.used += 1 + entries.size();
+    if (!listed || entries.empty()) {
         return false;
     }
     std::unordered_set<std::string_view> seen;

@@ -15,9 +15,14 @@
 // - go deeper than kMaxWalkPathBytes: a directory whose path is longer is not listed, only its
 //   own removal is attempted, so an endless tree served by a broken server ends.
 // The levels are walked by a loop, not by recursion, so a deep tree cannot exhaust the stack.
+// A run's walks share one WalkBudget: a tree that branches without end stops the walk once the
+// run has listed its bound of directories and entries, and a stop request stops it before the
+// next listing. A walk that stopped either way has collected only part of the tree.
 //
 // Threads: one run, on its worker thread.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,15 +34,27 @@ namespace lumaro::remote_ops {
 // The longest remote path the walk lists (Linux's own limit for a path).
 inline constexpr std::size_t kMaxWalkPathBytes = 4096;
 
+// About a million: far more than a real directory tree a user deletes at once holds.
+inline constexpr std::uint64_t kDefaultWalkBound = 1000000;
+
+// What the walks of one delete run may still list, and whether the run was asked to stop.
+struct WalkBudget {
+    std::uint64_t bound = kDefaultWalkBound;  // listed directories and entries, all walks
+    std::uint64_t used = 0;
+    std::function<bool()> stopRequested;
+};
+
 class RemoteTreeCollector {
 public:
     using Id = RemotePathTree::Id;
+    enum class Outcome { Whole, BoundReached, Stopped };
 
-    explicit RemoteTreeCollector(DeleteSession& session) : m_session(session) {}
+    RemoteTreeCollector(DeleteSession& session, WalkBudget& budget)
+        : m_session(session), m_budget(budget) {}
 
     // Empties both lists, then collects the tree of `selected` (a full path without a trailing
-    // "/").
-    void collectRemoteTree(const std::string& selected);
+    // "/"). Anything but Whole: the walk ended early and the lists hold part of the tree.
+    Outcome collectRemoteTree(const std::string& selected);
 
     const RemotePathTree& paths() const { return m_paths; }
     const std::vector<Id>& deletionList() const { return m_deletionList; }
@@ -49,7 +66,12 @@ private:
     // One level after another, from `level` down to the deepest.
     void collectRemoteLevel(std::vector<Id> level);
 
+    // False, with m_outcome set, when the walk may list nothing more.
+    bool mayList();
+
     DeleteSession& m_session;
+    WalkBudget& m_budget;
+    Outcome m_outcome = Outcome::Whole;
     RemotePathTree m_paths;
     std::vector<Id> m_deletionList;
     std::vector<Id> m_collectedFiles;

@@ -1,5 +1,6 @@
 #include "transfer/download_engine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -40,10 +41,14 @@ void DownloadEngine::downloadButtonClicked() {
 }
 
 void DownloadEngine::startDownload(bool askForFolder) {
-    if (m.main.远程文件框.selectedRows().empty()) {
+    const std::vector<int> selected = m.main.远程文件框.selectedRows();
+    if (selected.empty()) {
         m.main.dialogs.messageBox(std::string(app::kMessageCaption), std::string(kNothingSelected),
                                   ui::MessageIcon::None);
         return;
+    }
+    if (!m.listed.directoryForRowCommand()) {
+        return;  // a listing is about to replace the rows
     }
     std::string target;
     if (askForFolder) {
@@ -55,11 +60,71 @@ void DownloadEngine::startDownload(bool askForFolder) {
             return;
         }
     }
+    // The rows are read after the folder chooser: a listing may have come in the meantime.
+    std::optional<DownloadRun> run = runFor(m.main.远程文件框.selectedRows(), target);
+    if (!run) {
+        return;
+    }
     m.transferFlag.set(kRunning);
     m.main.下载钮.setCaption(std::string(kStopCaption));
-    if (!m.workers.start([this, target] { downloadSelection(target); })) {
+    if (!startRun([this](const DownloadRun& r) { downloadSelection(r); }, std::move(*run))) {
         m.main.下载钮.setCaption(std::string(kDownloadCaption));  // no thread to run it
     }
+}
+
+void DownloadEngine::startDownloadAll() {
+    std::vector<int> rows(static_cast<std::size_t>(std::max(m.main.远程文件框.rowCount(), 0)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = static_cast<int>(i);
+    }
+    std::optional<DownloadRun> run = runFor(std::move(rows), {});
+    if (run) {
+        startRun([this](const DownloadRun& r) { downloadAll(r); }, std::move(*run));
+    }
+}
+
+std::optional<DownloadRun> DownloadEngine::runFor(std::vector<int> rows,
+                                                  const std::string& target) {
+    const std::optional<std::string> directory = m.listed.directoryForRowCommand();
+    if (!directory) {
+        return std::nullopt;
+    }
+    DownloadRun run;
+    run.remoteDirectory = app::withTrailingSeparator(*directory, kRemote);
+    run.localDirectory = target.empty()
+                             ? app::withTrailingSeparator(m.main.本地目录框.text(), kLocal)
+                             : target + kLocal;
+    run.session = m.ftp.sessionNumber();
+    const ui::ListView& list = m.main.远程文件框;
+    for (const int row : rows) {
+        run.entries.push_back({list.cellText(row, 0), list.cellText(row, 1)});
+    }
+    return run;
+}
+
+bool DownloadEngine::startRun(std::function<void(const DownloadRun&)> body, DownloadRun run) {
+    ++m_runs;
+    const bool started = m.workers.start([this, body = std::move(body), run = std::move(run)] {
+        body(run);
+        --m_runs;
+    });
+    if (!started) {
+        --m_runs;
+    }
+    return started;
+}
+
+bool DownloadEngine::sessionEnded(const DownloadRun& run) const {
+    return m.ftp.sessionNumber() != run.session;
+}
+
+// A failed verdict is counted, so a listing that ends a connect leaves it standing; the
+// progress bar goes back to 0 after every run, failed or not.
+void DownloadEngine::finishVerdict(bool failed) {
+    if (failed) {
+        m.verdicts.failedVerdictWritten();
+    }
+    m.progress.stop();
 }
 
 void DownloadEngine::openRemoteFile() {
@@ -71,34 +136,36 @@ void DownloadEngine::openRemoteFile() {
     if (app::isDirectoryPath(name, true)) {
         return;  // a directory: the remote browser enters it
     }
-    const std::string sizeText = m.main.远程文件框.cellText(selected.front(), 1);
+    const std::optional<DownloadRun> run = runFor({selected.front()}, {});
+    if (!run) {
+        return;
+    }
     std::string written;
-    if (downloadOneFile(name, sizeText, {}, &written)) {
+    if (downloadOneFile(*run, run->entries.front(), &written)) {
         app::setStatusPart(m.main.状态条1, app::kOperationPart, kOpenDone);
-        // The file just written (the directory box read once, by the download).
         m.openWithShell(written);
     } else {
         m.log.appendLine(openFailedLine(name));
         app::setStatusPart(m.main.状态条1, app::kOperationPart, kDownloadFailed);
+        finishVerdict(true);
     }
 }
 
 // --- runs (workers)
 
-void DownloadEngine::downloadSelection(const std::string& target) {
-    ui::ListView& list = m.main.远程文件框;
+void DownloadEngine::downloadSelection(const DownloadRun& run) {
     int ok = 0;
     int failed = 0;
     std::string last;
-    for (const int row : list.selectedRows()) {
-        last = list.cellText(row, 0);
-        if (downloadOneFile(last, list.cellText(row, 1), target)) {
+    for (const DownloadRun::Entry& entry : run.entries) {
+        last = entry.name;
+        if (downloadOneFile(run, entry)) {
             ++ok;
             app::setStatusPart(m.main.状态条1, app::kCountsPart, selectionCountText(ok));
         } else {
             ++failed;
         }
-        if (m.transferFlag.value() == kStop) {
+        if (m.transferFlag.value() == kStop || sessionEnded(run)) {
             break;
         }
     }
@@ -109,29 +176,34 @@ void DownloadEngine::downloadSelection(const std::string& target) {
     } else {
         app::setStatusPart(m.main.状态条1, app::kOperationPart, kDownloadDone);
     }
+    finishVerdict(ok == 0);
     m.main.下载钮.setCaption(std::string(kDownloadCaption));
 }
 
-void DownloadEngine::downloadAll() {
-    ui::ListView& list = m.main.远程文件框;
-    const int count = list.rowCount();
+void DownloadEngine::downloadAll(const DownloadRun& run) {
     int ok = 0;
     int failed = 0;
-    for (int row = 0; row < count; ++row) {
-        if (downloadOneFile(list.cellText(row, 0), list.cellText(row, 1), {})) {
+    for (const DownloadRun::Entry& entry : run.entries) {
+        if (downloadOneFile(run, entry)) {
             ++ok;
             app::setStatusPart(m.main.状态条1, app::kCountsPart, downloadAllCountText(ok));
         } else {
             ++failed;
         }
+        if (sessionEnded(run)) {
+            break;
+        }
     }
     app::setStatusPart(m.main.状态条1, app::kCountsPart, downloadAllSummaryText(ok, failed));
     app::setStatusPart(m.main.状态条1, app::kOperationPart,
                        ok == 0 ? kDownloadFailed : kDownloadDone);
+    finishVerdict(ok == 0);
 }
 
-bool DownloadEngine::downloadOneFile(const std::string& name, const std::string& sizeText,
-                                     const std::string& target, std::string* writtenTo) {
+bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::Entry& entry,
+                                     std::string* writtenTo) {
+    const std::string& name = entry.name;
+    const std::string& sizeText = entry.sizeText;
     if (!isSafeLocalName(name)) {
         m.log.appendLine(downloadFailedLine(name));
         return false;
@@ -139,18 +211,13 @@ bool DownloadEngine::downloadOneFile(const std::string& name, const std::string&
     if (app::isDirectoryPath(name, false)) {
         return false;
     }
-    const std::string remoteDirectory =
-        app::withTrailingSeparator(m.main.FTP目录框.text(), kRemote);
-    const std::string localDirectory =
-        target.empty() ? app::withTrailingSeparator(m.main.本地目录框.text(), kLocal)
-                       : target + kLocal;
-    const std::string localPath = localDirectory + name;
+    const std::string localPath = run.localDirectory + name;
     app::setStatusPart(m.main.状态条1, app::kOperationPart, downloadingText(name, sizeText));
     // The poll follows the engine's byte count: the file under its final name only appears
     // when the whole download has arrived.
     auto received = std::make_shared<std::atomic<std::uint64_t>>(0);
     m.progress.start(localPath, app::expectedBytesFromSizeText(sizeText), received);
-    if (!m.ftp.downloadFile(remoteDirectory + name, localPath, received.get())) {
+    if (!m.ftp.downloadFile(run.remoteDirectory + name, localPath, received.get())) {
         m.log.appendLine(downloadFailedLine(name));
         return false;  // the poll keeps running on the failed file
     }

@@ -12,16 +12,28 @@
 // renames it only when the whole file arrived, so a failed one never harms the local file of
 // that name and leaves nothing behind.
 //
-// Threads: startDownload, downloadButtonClicked and openRemoteFile on the user-interface
-// thread; downloadSelection and downloadAll on workers. No lock is held while a control is
-// used.
+// A run takes its rows, the remote directory they were listed from (ListedDirectory) and its
+// local target folder once, when it is chosen: browsing either pane meanwhile changes nothing
+// of what it fetches or where it writes. While a remote listing is under way the commands are
+// refused (ListedDirectory). A run ends after its current file when the session its rows came
+// from has ended (a disconnect, a connect to another server), so nothing is fetched from a
+// server the rows were not listed on.
+//
+// Threads: startDownload, downloadButtonClicked, startDownloadAll and openRemoteFile on the
+// user-interface thread; downloadSelection and downloadAll on workers. No lock is held while a
+// control is used.
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/activity_log.h"
 #include "app/download_progress.h"
+#include "app/run_verdicts.h"
 #include "ftp/ftp_client.h"
+#include "ftp/listed_directory.h"
 #include "local/local_browser.h"
 #include "platform/threads/workers.h"
 #include "transfer/transfer_flag.h"
@@ -40,6 +52,20 @@ struct DownloadEngineDeps {
     local::LocalBrowser& local;
     // The shell's "open" for a local file; its outcome is not looked at.
     std::function<void(const std::string&)> openWithShell;
+    ftp::ListedDirectory& listed;  // the directory of the remote rows
+    app::RunVerdicts& verdicts;    // told of every failed verdict
+};
+
+// What one run fetches and where it writes, fixed when the run is chosen.
+struct DownloadRun {
+    struct Entry {
+        std::string name;
+        std::string sizeText;
+    };
+    std::vector<Entry> entries;
+    std::string remoteDirectory;  // the rows' directory, ending with "/"
+    std::string localDirectory;   // the target folder, ending with the local separator
+    std::uint64_t session = 0;    // FtpClient::sessionNumber when the run was chosen
 };
 
 // True when a remote entry name may be joined into a local path: not "." or "..", and no
@@ -53,20 +79,35 @@ public:
     // 下载钮: starts a selection run into the current local directory, or, while the button
     // reads anything but "下载", asks the running one to stop after its current entry.
     void downloadButtonClicked();
-    // "下载(&X)", toolbar button 4 (askForFolder false) and "另存为(&L)" (true).
+    // "下载(&X)", toolbar button 4 (askForFolder false: into the current local directory, the
+    // text of 本地目录框) and "另存为(&L)" (true: into a chosen folder).
     void startDownload(bool askForFolder);
-    // Worker bodies. `target` empty: the current local directory, read for every file.
-    void downloadSelection(const std::string& target);
-    void downloadAll();
+    // "全部下载(&Q)": every row, into the current local directory, on a worker.
+    void startDownloadAll();
+    // Worker bodies.
+    void downloadSelection(const DownloadRun& run);
+    void downloadAll(const DownloadRun& run);
     // Double-click on 远程文件框: when the selected entry is a file by its name, downloads it
     // into the current local directory and opens it (directories are the remote browser's).
     void openRemoteFile();
-    // One file; `writtenTo`, when given, receives the local path on success.
-    bool downloadOneFile(const std::string& name, const std::string& sizeText,
-                         const std::string& target, std::string* writtenTo = nullptr);
+    // One file of `run`; `writtenTo`, when given, receives the local path on success.
+    bool downloadOneFile(const DownloadRun& run, const DownloadRun::Entry& entry,
+                         std::string* writtenTo = nullptr);
+
+    // True while a selection or download-all run is under way.
+    bool runUnderWay() const { return m_runs.load() > 0; }
 
 private:
+    // The run's places, or nothing (after the message box) while a remote listing is under
+    // way. `target` empty: the current local directory.
+    std::optional<DownloadRun> runFor(std::vector<int> rows, const std::string& target);
+    bool startRun(std::function<void(const DownloadRun&)> body, DownloadRun run);
+    // True when the session the run's rows came from has ended.
+    bool sessionEnded(const DownloadRun& run) const;
+    void finishVerdict(bool failed);
+
     DownloadEngineDeps m;
+    std::atomic<int> m_runs{0};
 };
 
 }  // namespace lumaro::transfer

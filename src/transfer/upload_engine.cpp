@@ -55,8 +55,13 @@ void UploadEngine::startUpload() {
     m.main.上传钮.setCaption(std::string(kStopCaption));
     m.log.clear();
     app::setStatusPart(m.main.状态条1, app::kCountsPart, "");
-    if (!m.workers.start([this] { uploadSelection(); })) {
+    ++m_runs;
+    if (!m.workers.start([this] {
+            uploadSelection();
+            --m_runs;
+        })) {
         finishRun();  // no thread to run it: the summary of nothing, and the caption back
+        --m_runs;
     }
 }
 
@@ -76,7 +81,8 @@ std::vector<std::string> UploadEngine::selectedNames() {
 void UploadEngine::uploadSelection() {
     Run run;
     run.remoteBase = app::withTrailingSeparator(m.main.FTP目录框.text(), kRemote);
-    run.localDirectory = app::withTrailingSeparator(m.main.本地目录框.text(), kLocal);
+    run.localDirectory = m.local.shownDirectory();
+    run.session = m.ftp.sessionNumber();
     for (const std::string& name : selectedNames()) {
         const std::string path = run.localDirectory + name;
         if (app::isDirectoryPath(path, false)) {
@@ -84,7 +90,7 @@ void UploadEngine::uploadSelection() {
         } else {
             uploadOneFile({path, run.remoteBase + app::pathFileName(path, kLocal), false});
         }
-        if (m.transferFlag.value() == kStop) {
+        if (m.transferFlag.value() == kStop || m.ftp.sessionNumber() != run.session) {
             break;
         }
     }
@@ -108,7 +114,7 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     const std::string name = app::pathFileName(path, kLocal);
     const std::string folder = run.remoteBase + name;
     if (!run.created.contains(folder) && enterOrCreate(folder) == Probe::Created) {
-        addRemoteRow(name, 0, false);
+        addRemoteRow(name, 0, false, run.remoteBase);
     }
     const std::string remoteFolder = folder + kRemote;
     // The relative path comes from the folder's own path, whatever characters its name holds.
@@ -148,7 +154,9 @@ bool UploadEngine::uploadOneFile(const UploadItem& item) {
     }
     const int uploaded = ++m_uploaded;
     if (!item.insideFolder) {
-        addRemoteRow(name, m.icons.iconIndexFor(name, true), true);
+        const std::string_view directory =
+            std::string_view(item.remotePath).substr(0, item.remotePath.size() - name.size());
+        addRemoteRow(name, m.icons.iconIndexFor(name, true), true, std::string(directory));
     }
     app::setStatusPart(m.main.状态条1, app::kCountsPart, uploadedCountText(uploaded));
     m.log.appendLine(uploadSucceededLine(name));
@@ -157,8 +165,14 @@ bool UploadEngine::uploadOneFile(const UploadItem& item) {
 
 // Appends a row to 远程文件框 and fits column 0, in one step of the user-interface thread;
 // with `unlessListed`, only when no row has the name yet (ignoring ASCII case).
-void UploadEngine::addRemoteRow(const std::string& name, int icon, bool unlessListed) {
+void UploadEngine::addRemoteRow(const std::string& name, int icon, bool unlessListed,
+                                const std::string& directory) {
     m.windows.runOnUiThread([&] {
+        const std::optional<std::string> shown = m.listed.shownDirectory();
+        if (m.listed.listingUnderWay() ||
+            (shown && app::withTrailingSeparator(*shown, kRemote) != directory)) {
+            return;  // the list shows (or is about to show) another directory
+        }
         ui::ListView& list = m.main.远程文件框;
         if (unlessListed && list.findRow(name, true) >= 0) {
             return;
@@ -176,6 +190,7 @@ void UploadEngine::finishRun() {
         if (uploaded < 1) {
             app::setStatusPart(m.main.状态条1, app::kOperationPart, kUploadFailed);
             app::setStatusPart(m.main.状态条1, app::kCountsPart, "");
+            m.verdicts.failedVerdictWritten();
         } else {
             app::setStatusPart(m.main.状态条1, app::kOperationPart, kUploadDone);
             app::setStatusPart(m.main.状态条1, app::kCountsPart,

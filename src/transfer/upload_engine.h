@@ -5,6 +5,12 @@
 // command runs on the user-interface thread and hands the work to one worker, which reports
 // each file in the log and the status bar and finally restores the button.
 //
+// The run takes its places once, when it starts: the server directory in FTP目录框 and the
+// local folder whose rows the local pane shows (never a path typed into 本地目录框 without
+// Enter). A row is added to 远程文件框 only while it shows the directory uploaded into. A run
+// ends after its current file when the session it started in has ended (a disconnect, a
+// connect to another server).
+//
 // Threads: startUpload on the user-interface thread (its connect on demand blocks it); the
 // run (uploadSelection, uploadOneFile) on its worker. The transfers go over the worker's own
 // FTP connection, so browsing stays responsive meanwhile. No lock is held while a control is
@@ -15,9 +21,12 @@
 #include <vector>
 
 #include "app/activity_log.h"
+#include "app/run_verdicts.h"
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
+#include "ftp/listed_directory.h"
 #include "icons/file_icons.h"
+#include "local/local_browser.h"
 #include "platform/threads/workers.h"
 #include "transfer/transfer_flag.h"
 #include "transfer/upload_plan.h"
@@ -35,6 +44,9 @@ struct UploadEngineDeps {
     icons::FileIcons& icons;  // iconIndexFor(name, true) of new remote rows
     platform::Workers& workers;
     TransferFlag& transferFlag;
+    const local::LocalBrowser& local;  // the folder its rows were listed from
+    ftp::ListedDirectory& listed;      // the directory of the remote rows
+    app::RunVerdicts& verdicts;        // told of a failed verdict
 };
 
 class UploadEngine {
@@ -50,6 +62,8 @@ public:
     bool uploadOneFile(const UploadItem& item);
 
     int uploadedCount() const { return m_uploaded.load(); }
+    // True from the command until the run has written its summary.
+    bool runUnderWay() const { return m_runs.load() > 0; }
     int failedUploadCount() const { return m_failed.load(); }
 
 private:
@@ -58,6 +72,7 @@ private:
         std::string remoteBase;      // FTP目录框, ending with "/"
         std::string localDirectory;  // 本地目录框, ending with the local separator
         CreatedDirectories created;
+        std::uint64_t session = 0;  // FtpClient::sessionNumber at the start
     };
 
     enum class Probe { Exists, Created, Failed };
@@ -66,12 +81,15 @@ private:
     std::vector<std::string> selectedNames();
     void uploadFolder(Run& run, const std::string& path);
     Probe enterOrCreate(const std::string& remoteDirectory);
-    void addRemoteRow(const std::string& name, int icon, bool unlessListed);
+    // `directory` is where the entry went, ending with "/".
+    void addRemoteRow(const std::string& name, int icon, bool unlessListed,
+                      const std::string& directory);
     void finishRun();
 
     UploadEngineDeps m;
     std::atomic<int> m_uploaded{0};
     std::atomic<int> m_failed{0};
+    std::atomic<int> m_runs{0};
 };
 
 }  // namespace lumaro::transfer

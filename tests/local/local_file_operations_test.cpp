@@ -84,6 +84,29 @@ TEST_F(LocalFileOperations, OpenAndOpenInTheTextEditor) {
     EXPECT_EQ(editor.program + " " + editor.path, std::string(kEditor) + " " + path("a b.txt"));
 }
 
+// A folder typed into 本地目录框 without Enter changes nothing of where the commands act: they
+// act on the folder whose rows are shown, and the same name in the typed folder is untouched.
+TEST_F(LocalFileOperations, CommandsActOnTheShownFolderNotOnATypedOne) {
+    for (const fs::path& folder : {pane, outside}) {
+        makeFile(folder / "x.txt", 1);
+        makeFile(folder / "y.txt", 1);
+    }
+    show(pane);
+    f.ui().本地目录框.setText(gb(outside));  // typed, Enter not pressed
+    select({"x.txt"});
+    choose(f.named().菜单项_打开);
+    choose(f.named().菜单项_用记事本打开);
+    using Started = SystemFixture::StartedProgram;
+    EXPECT_EQ(f.startedPrograms(),
+              (std::vector<Started>{{"open", path("x.txt")}, {kEditor, path("x.txt")}}));
+    choose(f.named().菜单项_删除, Answer::Yes);
+    EXPECT_EQ(namesOnDisk(pane), Strings{"y.txt"});
+    choose(f.named().菜单项_全部删除, Answer::Yes);
+    EXPECT_EQ(namesOnDisk(pane), Strings{});
+    EXPECT_EQ(namesOnDisk(outside), (Strings{"x.txt", "y.txt"}));
+    EXPECT_EQ(f.localNames(), Strings{});
+}
+
 TEST_F(LocalFileOperations, BothQuestionsAnsweredNoDeleteNothing) {
     makeFile(pane / "a.txt", 1);
     fs::create_directories(pane / "d");

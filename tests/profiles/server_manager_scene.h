@@ -30,7 +30,8 @@ struct ServerManagerScene {
         : settings(directory),
           store(busyTimeout),
           // Only a connect that succeeds lists: none does here.
-          connection({settings, ftp, ws, ws.mainWindow(), [] {}}),
+          connection({settings, ftp, ws, ws.mainWindow(), [](std::uint64_t) {}, listed, verdicts,
+                      [] { return false; }}),
           manager({ws.serverManagerWindow(), ws.mainWindow().window, settings, store, directory,
                    connection, workers}),
           storePath(manager.storePath()) {
@@ -80,6 +81,8 @@ struct ServerManagerScene {
     }
 
     ftp::FtpClient ftp;
+    ftp::ListedDirectory listed{ws.mainWindow().FTP目录框, ws.mainWindow().dialogs};
+    app::RunVerdicts verdicts;
     ftp::ConnectionManager connection;
     platform::TrackedWorkers workers;  // awaited before the connection goes
     ServerManager manager;

@@ -26,6 +26,9 @@ struct ServerOptions {
     // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
     // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
     bool rawNames = false;
+    // pyftpdlib only: the rate at which it sends a file, in bytes per second (0: no limit), so
+    // that a test can act while a download is under way.
+    int sendBytesPerSecond = 0;
 };
 
 class FtpServerProcess {

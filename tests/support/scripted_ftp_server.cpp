@@ -19,7 +19,10 @@
 namespace lumaro::test {
 
 ScriptedFtpServer::ScriptedFtpServer(ScriptedServerConfig config)
-    : m_config(std::move(config)), m_tree(m_config.files, m_config.directories) {
+    : m_config(std::move(config)),
+      m_tree(m_config.files, m_config.directories),
+      m_holdVerb(m_config.holdVerb),
+      m_holdOccurrence(m_config.holdOccurrence) {
     ::pipe2(m_stopPipe, O_CLOEXEC);
     m_listener = listenOn("127.0.0.1");
     m_port = portOf(m_listener);
@@ -62,11 +65,20 @@ void ScriptedFtpServer::release() {
 
 // True for the command the configuration holds: counts the commands with its verb.
 bool ScriptedFtpServer::isHeldCommand(const std::string& verb) {
-    if (m_config.holdVerb.empty() || verb != m_config.holdVerb) {
+    std::lock_guard lock(m_mutex);
+    if (m_holdVerb.empty() || verb != m_holdVerb) {
         return false;
     }
+    return ++m_holdSeen == m_holdOccurrence;
+}
+
+void ScriptedFtpServer::holdNext(const std::string& verb) {
     std::lock_guard lock(m_mutex);
-    return ++m_holdSeen == m_config.holdOccurrence;
+    m_holdVerb = verb;
+    m_holdOccurrence = 1;
+    m_holdSeen = 0;
+    m_held = false;
+    m_released = false;
 }
 
 // Waits here until release() or the server stops.

@@ -120,6 +120,9 @@ public:
     bool waitUntilHeld(std::chrono::milliseconds limit) const;
     // Lets the held command go on.
     void release();
+    // From now on the next command with this verb waits before it is answered, until
+    // release(), as a configured hold does (after an earlier hold has been released).
+    void holdNext(const std::string& verb);
     // Closes every connection at once and accepts no more: clients then find the server gone,
     // as when it goes down mid-run. The destructor does this too.
     void stopServing();
@@ -191,6 +194,8 @@ private:
     std::vector<std::thread> m_clients;
     std::size_t m_endedSessions = 0;
     std::size_t m_stalls = 0;
+    std::string m_holdVerb;  // the configured hold, or the one holdNext asked for
+    int m_holdOccurrence = 1;
     int m_holdSeen = 0;       // commands of the held verb so far
     bool m_held = false;      // the held command waits (or waited)
     bool m_released = false;  // release() was called

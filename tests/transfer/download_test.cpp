@@ -203,8 +203,9 @@ TEST_P(Download, EveryEntryFailsAndTheLocalFilesOfThoseNamesStay) {
     EXPECT_EQ(readFile(mine("b.txt")), "precious");
     EXPECT_FALSE(fs::exists(mine("a.txt")));
     EXPECT_EQ(temporaryFilesBelow(local), Texts{});
-    // A failed download leaves the poll running on it.
-    EXPECT_EQ(f.ui().时钟1.period(), 500);
+    // A failed run leaves the poll stopped and the bar at 0, not standing on its last file.
+    EXPECT_EQ(f.ui().时钟1.period(), 0);
+    EXPECT_EQ(f.ui().进度条1.position(), 0);
 }
 
 TEST_P(Download, DoubleClickDownloadsAFileAndOpensIt) {
