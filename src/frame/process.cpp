@@ -28,6 +28,10 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
       upload({ftp, connection, windows, main, log, icons, workers, transferFlag}),
       download({ftp, main, log, progress, workers, transferFlag, local,
                 std::move(options.openWithShell)}) {
+    if (options.link) {
+        connection.useServerForThisRun(
+            {ftp::connectionStringFor(*options.link), options.link->path});
+    }
     wireMainWindow(*this);
 }
 

@@ -18,24 +18,65 @@ void ConnectionManager::connectToServer() {
         platform::MarkedLock lock(m_loginMutex);
         m.ftp.disconnect();
     }
-    const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
-    if (stored.empty()) {
-        m.main.dialogs.messageBox(text(app::kMessageCaption), text(kNoServerText),
-                                  ui::MessageIcon::None);
-        return;
-    }
-    const std::optional<ConnectionString> target = parseConnectionString(stored);
+    bool forThisRun = false;
+    const std::optional<ConnectionString> target = targetOfConnect(forThisRun);
     if (!target) {
         return;
     }
     app::setStatusPart(m.main.状态条1, app::kConnectionPart, kConnectingText);
     const bool ok = login(*target);
     if (ok) {
-        restoreRemoteDirectory();
+        if (forThisRun) {
+            enterBoxDirectory();
+        } else {
+            restoreRemoteDirectory();
+        }
         if (m.listRemoteDirectory) {
             m.listRemoteDirectory();
         }
     }
+}
+
+// The server of this run when there is one, else the stored one; nullopt (after telling the
+// user when none is stored) when there is nothing to connect to.
+std::optional<ConnectionString> ConnectionManager::targetOfConnect(bool& forThisRun) {
+    if (std::optional<ServerForThisRun> run = serverForThisRun()) {
+        forThisRun = true;
+        return run->server;
+    }
+    const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
+    if (stored.empty()) {
+        m.main.dialogs.messageBox(text(app::kMessageCaption), text(kNoServerText),
+                                  ui::MessageIcon::None);
+        return std::nullopt;
+    }
+    return parseConnectionString(stored);
+}
+
+// The link's directory (or the one browsed before a reconnect) is entered as it stands; the
+// box shows where the server put the session, whether it went there or not.
+void ConnectionManager::enterBoxDirectory() {
+    ui::EditBox& box = m.main.FTP目录框;
+    const std::string wanted = box.text();
+    if (!wanted.empty()) {
+        m.ftp.setCurrentDirectory(wanted);
+    }
+    box.setText(m.ftp.getCurrentDirectory());
+}
+
+void ConnectionManager::useServerForThisRun(ServerForThisRun run) {
+    std::lock_guard lock(m_runMutex);
+    m_run = std::move(run);
+}
+
+void ConnectionManager::useStoredServer() {
+    std::lock_guard lock(m_runMutex);
+    m_run.reset();
+}
+
+std::optional<ServerForThisRun> ConnectionManager::serverForThisRun() const {
+    std::lock_guard lock(m_runMutex);
+    return m_run;
 }
 
 // Logs in under the login lock and publishes the outcome. True when logged in.

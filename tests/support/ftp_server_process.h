@@ -26,6 +26,9 @@ struct ServerOptions {
     // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
     // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
     bool rawNames = false;
+    // pyftpdlib only: every command and reply goes to WORKDIR/pyftpdlib.log ("<- CWD x",
+    // "-> 250 ..."), so a test of a program run from outside sees what it asked the server.
+    bool logCommands = false;
 };
 
 class FtpServerProcess {
