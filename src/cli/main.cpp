@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "rm PATH | rename OLD NEW | pwd; or: lumaro-ftp parse-list < lines\n";
 
 constexpr const char* kHelp =
+    "       lumaro-ftp --help | --version\n"
     "\n"
     "Runs one FTP command through Lumaro's FTP engine and prints its result.\n"
     "Defaults: -H 127.0.0.1 -P 21 -u anonymous -p lumaro@; active mode unless --passive.\n"

@@ -109,19 +109,20 @@ TEST(LinkRunServerManager, ConnectingToAPickedServerLeavesTheLinkBehind) {
     // the one stored and used, and the directory is saved at exit as usual.
     f.user().choose(f.named().菜单项_FTP服务器管理);
     auto& manager = f.windows.server;
-    manager.组合框_服务器名称.userType("本机");
-    manager.编辑框_服务器地址.userType("127.0.0.1");
-    manager.编辑框_端口.userType(port);
-    manager.编辑框_用户名.userType("lumaro");
-    manager.编辑框_密码.userType("secret");
+    manager.组合框_服务器名称.setText("本机");
+    manager.编辑框_服务器地址.setText("127.0.0.1");
+    manager.编辑框_端口.setText(port);
+    manager.编辑框_用户名.setText("lumaro");
+    manager.编辑框_密码.setText("secret");
     manager.按钮3.userClick();
     f.waitForWorkers();
     EXPECT_EQ(f.status(0), app::kConnectedText);
     EXPECT_EQ(f.ui().window.caption(), "Lumaro——本机");
     EXPECT_FALSE(f.process().connection.serverForThisRun());
+    EXPECT_EQ(f.ui().FTP目录框.text(), "/pub");
     f.closeWindow();
     EXPECT_EQ(f.readSetting(kConnectionString), "本机|127.0.0.1|" + port + "|lumaro|secret");
-    EXPECT_EQ(f.readSetting(kServerDirectory), f.ui().FTP目录框.text());
+    EXPECT_EQ(f.readSetting(kServerDirectory), "/pub");
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(Package, HoldsTheProgramsTheDesktopFilesTheIconAndTheManPages) {
 TEST_F(Package, DependsOnWhatTheProgramFindsAtRunTime) {
     const Shell depends = shell("dpkg-deb -f '" + s_deb.string() + "' Depends", scratch.path());
     ASSERT_EQ(depends.status, 0) << depends.output;
-    for (const char* package : {"libqt6widgets6", "libsqlite3-0", "libpcre2-8-0",
+    for (const char* package : {"libqt6widgets6", "libqt6gui6", "libsqlite3-0",
                                 "qt6-translations-l10n", "fonts-noto-cjk", "xdg-utils"}) {
         EXPECT_NE(depends.output.find(package), std::string::npos) << depends.output;
     }

@@ -92,9 +92,9 @@ bool RunningProgram::waitWhileRunning(const std::function<bool()>& done, int sec
     return false;
 }
 
-bool RunningProgram::waitUntilCatching(const std::vector<int>& signals, int seconds) {
+bool RunningProgram::waitUntilCatching(const std::vector<int>& numbers, int seconds) {
     unsigned long long wanted = 0;
-    for (int s : signals) {
+    for (int s : numbers) {
         wanted |= 1ull << (s - 1);
     }
     return waitWhileRunning([&] { return (caughtSignals(m_pid) & wanted) == wanted; }, seconds);

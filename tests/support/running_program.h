@@ -24,10 +24,10 @@ public:
     bool started() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
 
-    // Waits until the program catches every one of `signals` with a handler of its own
+    // Waits until the program catches every one of the signal `numbers` with a handler of its own
     // (SigCgt in /proc), so that a signal sent now is the program's to handle; false when it
     // ended or did not within `seconds`.
-    bool waitUntilCatching(const std::vector<int>& signals, int seconds = 60);
+    bool waitUntilCatching(const std::vector<int>& numbers, int seconds = 60);
     // Waits until `done()` holds while the program runs; false when it ended first or the
     // bound passed.
     bool waitWhileRunning(const std::function<bool()>& done, int seconds = 60);
