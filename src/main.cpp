@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
 
     process->open();
     // A termination signal closes the window as the user does: shutdown saves the settings.
-    lumaro::ui::qt::onTerminationSignal([windows] { windows->mainWindow().window.close(); });
+    lumaro::ui::qt::onTerminationSignal(
+        [windows] { lumaro::ui::qt::closeMainWindowWhenFree(*windows, 1); });
     lumaro::ui::qt::runUntilClosed(*windows);
 
     // Workers still running are not waited for: end the process at once, so that none of them

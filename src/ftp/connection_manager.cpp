@@ -65,17 +65,17 @@ void ConnectionManager::enterBoxDirectory() {
 }
 
 void ConnectionManager::useServerForThisRun(ServerForThisRun run) {
-    std::lock_guard lock(m_runMutex);
+    platform::MarkedLock lock(m_runMutex);
     m_run = std::move(run);
 }
 
 void ConnectionManager::useStoredServer() {
-    std::lock_guard lock(m_runMutex);
+    platform::MarkedLock lock(m_runMutex);
     m_run.reset();
 }
 
 std::optional<ServerForThisRun> ConnectionManager::serverForThisRun() const {
-    std::lock_guard lock(m_runMutex);
+    platform::MarkedLock lock(m_runMutex);
     return m_run;
 }
 
