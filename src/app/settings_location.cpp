@@ -76,7 +76,7 @@ bool isPortableDirectory(const std::string& directory) {
 }
 
 std::string userSettingsDirectory(const SettingsSurroundings& s) {
-    // The base directory specification: a relative $XDG_CONFIG_HOME is invalid and ignored.
+    // As the XDG base directories have it, a relative $XDG_CONFIG_HOME is ignored.
     if (isAbsolute(s.xdgConfigHome)) {
         return (std::filesystem::path(s.xdgConfigHome) / "lumaro").string();
     }
