@@ -1,6 +1,7 @@
 // lumaro-ftp: one FTP command per run through FtpClient.
 //   lumaro-ftp -H host -P port -u user -p password [--passive] COMMAND ARGS...
 //   lumaro-ftp parse-list  < raw LIST lines, of any server's format
+//   lumaro-ftp --help | --version
 // "ls DIR" lists what the directory DIR holds; "ls DIR/*.txt" or "ls FILE" list the
 // matching names of their directory.
 // Remote and local paths are taken as UTF-8 (the terminal's encoding) and converted to the
@@ -27,10 +28,21 @@ namespace {
 using lumaro::ftp::FtpClient;
 using lumaro::ftp_session::RemoteEntry;
 
+constexpr const char* kUsage =
+    "usage: lumaro-ftp -H host -P port -u user -p password [--passive] "
+    "ls PATH | get REMOTE LOCAL | put LOCAL REMOTE | mkdir PATH | rmdir PATH | "
+    "rm PATH | rename OLD NEW | pwd; or: lumaro-ftp parse-list < lines\n";
+
+constexpr const char* kHelp =
+    "       lumaro-ftp --help | --version\n"
+    "\n"
+    "Runs one FTP command through Lumaro's FTP engine and prints its result.\n"
+    "Defaults: -H 127.0.0.1 -P 21 -u anonymous -p lumaro@; active mode unless --passive.\n"
+    "Paths are UTF-8; listings print one entry a line: d|f <tab> size <tab> name.\n"
+    "Exit status 0 on success, 1 on failure with the reason on standard error.\n";
+
 int usage() {
-    std::cerr << "usage: lumaro-ftp -H host -P port -u user -p password [--passive] "
-                 "ls PATH | get REMOTE LOCAL | put LOCAL REMOTE | mkdir PATH | rmdir PATH | "
-                 "rm PATH | rename OLD NEW | pwd; or: lumaro-ftp parse-list < lines\n";
+    std::cerr << kUsage;
     return 1;
 }
 
@@ -193,6 +205,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "parse-list") {
         return parseList();
+    }
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage << kHelp;
+        return 0;
+    }
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+        std::cout << "lumaro-ftp " << LUMARO_VERSION << "\n";
+        return 0;
     }
     Options options;
     const std::size_t at = parseOptions(args, options);

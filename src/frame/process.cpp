@@ -35,6 +35,10 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
               verdicts}),
       download({ftp, main, log, progress, workers, transferFlag, local,
                 std::move(options.openWithShell), listed, verdicts}) {
+    if (options.link) {
+        connection.useServerForThisRun(
+            {ftp::connectionStringFor(*options.link), options.link->path});
+    }
     wireMainWindow(*this);
 }
 

@@ -3,8 +3,10 @@
 // live, how long the FTP engine waits, and how local files are opened.
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "ftp/ftp_url.h"
 #include "platform/ftp_session/ftp_limits.h"
 
 namespace lumaro::frame {
@@ -18,9 +20,13 @@ struct ProcessOptions {
     // Starts a program with a local path as its one argument (the text editor, see
     // shell::startProgram).
     std::function<void(const std::string& program, const std::string& path)> startProgram;
+    // The ftp:// link the program was started with: its server is connected to at start and
+    // used for this run, its password never stored.
+    std::optional<ftp::FtpUrl> link;
 };
 
-// The options of the program: the settings beside the executable, the system's temporary
+// The options of the program: the settings where app::settingsDirectory puts them (beside a
+// portable executable, else in the user's configuration folder), the system's temporary
 // directory, the engine's default timeouts, the desktop's open action.
 ProcessOptions programOptions();
 

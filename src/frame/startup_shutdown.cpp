@@ -26,15 +26,24 @@ bool StartupShutdown::settingsFileExists() const {
 }
 
 void StartupShutdown::startUp() {
+    // A link given at start takes the place of the stored server for this run.
+    const std::optional<ftp::ServerForThisRun> run = m.connection.serverForThisRun();
+    bool connect = run.has_value();
     if (settingsFileExists()) {
         m.local.restoreHistory(m.settings.read(keys::kLocalDirectories, currentDirectory()));
         m.local.listLocalDirectory();
         m.main.FTP目录框.setText(m.settings.read(keys::kServerDirectory));
         if (m.settings.read(keys::kAutoConnect) == kAutoConnectOn) {
             m.main.菜单项_启动窗口自动连接.setChecked(true);
-            ftp::ConnectionManager& connection = m.connection;
-            m.workers.start([&connection] { connection.connectToServer(); });
+            connect = true;
         }
+    }
+    if (run) {
+        m.main.FTP目录框.setText(run->directory);
+    }
+    if (connect) {
+        ftp::ConnectionManager& connection = m.connection;
+        m.workers.start([&connection] { connection.connectToServer(); });
     }
     m.windows.useFlatLook(kFlatFrameColour);
     m.log.appendLine(kStartupLine);
@@ -45,7 +54,10 @@ void StartupShutdown::shutDown() {
     // The process ends without waiting for downloads still under way: their temporary files
     // would stay behind.
     ftp::removeUnfinishedDownloads();
-    m.settings.write(keys::kServerDirectory, m.main.FTP目录框.text());
+    // The directory of a link's server is no place to start the stored server in next time.
+    if (!m.connection.serverForThisRun()) {
+        m.settings.write(keys::kServerDirectory, m.main.FTP目录框.text());
+    }
 }
 
 void StartupShutdown::toggleAutoConnect() {

@@ -1,6 +1,8 @@
 #pragma once
 // Start-up (the main window was created), shutdown (it is about to be destroyed) and the
-// auto-connect menu item. All three run on the user-interface thread.
+// auto-connect menu item. All three run on the user-interface thread. A run started with an
+// ftp:// link connects to the link's server at start, into the link's directory, and leaves
+// the stored server directory as it was.
 
 #include <string>
 #include <string_view>

@@ -25,9 +25,9 @@ bool sameServer(FtpClient& ftp, const std::optional<ConnectionString>& target) {
 void ConnectionManager::connectToServer() {
     const ListedDirectory::Mark underWay(m.listed);
     const std::uint64_t verdictsBefore = m.verdicts.failedSoFar();
-    const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
-    const std::optional<ConnectionString> target =
-        stored.empty() ? std::nullopt : parseConnectionString(stored);
+    bool forThisRun = false;
+    bool nothingStored = false;
+    const std::optional<ConnectionString> target = targetOfConnect(forThisRun, nothingStored);
     if (!mayEndTransfers(target)) {
         return;
     }
@@ -36,7 +36,7 @@ void ConnectionManager::connectToServer() {
         platform::MarkedLock lock(m_loginMutex);
         m.ftp.disconnect();
     }
-    if (stored.empty()) {
+    if (nothingStored) {
         m.main.dialogs.messageBox(text(app::kMessageCaption), text(kNoServerText),
                                   ui::MessageIcon::None);
         return;
@@ -47,7 +47,11 @@ void ConnectionManager::connectToServer() {
     app::setStatusPart(m.main.状态条1, app::kConnectionPart, kConnectingText);
     const bool ok = login(*target);
     if (ok) {
-        restoreRemoteDirectory();
+        if (forThisRun) {
+            enterBoxDirectory();
+        } else {
+            restoreRemoteDirectory();
+        }
         if (m.listRemoteDirectory) {
             m.listRemoteDirectory(verdictsBefore);
         }
@@ -61,6 +65,48 @@ bool ConnectionManager::mayEndTransfers(const std::optional<ConnectionString>& t
     }
     return m.main.dialogs.confirm(text(app::kQuestionCaption), text(kTransferWouldEndText)) !=
            ui::Answer::No;
+}
+
+// The server of this run when there is one, else the stored one; nullopt when there is
+// nothing to connect to (`nothingStored` when no server is stored at all).
+std::optional<ConnectionString> ConnectionManager::targetOfConnect(bool& forThisRun,
+                                                                   bool& nothingStored) {
+    if (std::optional<ServerForThisRun> run = serverForThisRun()) {
+        forThisRun = true;
+        return run->server;
+    }
+    const std::string stored = m.settings.read(app::settings_keys::kConnectionString);
+    if (stored.empty()) {
+        nothingStored = true;
+        return std::nullopt;
+    }
+    return parseConnectionString(stored);
+}
+
+// The link's directory (or the one browsed before a reconnect) is entered as it stands; the
+// box shows where the server put the session, whether it went there or not.
+void ConnectionManager::enterBoxDirectory() {
+    ui::EditBox& box = m.main.FTP目录框;
+    const std::string wanted = box.text();
+    if (!wanted.empty()) {
+        m.ftp.setCurrentDirectory(wanted);
+    }
+    box.setText(m.ftp.getCurrentDirectory());
+}
+
+void ConnectionManager::useServerForThisRun(ServerForThisRun run) {
+    platform::MarkedLock lock(m_runMutex);
+    m_run = std::move(run);
+}
+
+void ConnectionManager::useStoredServer() {
+    platform::MarkedLock lock(m_runMutex);
+    m_run.reset();
+}
+
+std::optional<ServerForThisRun> ConnectionManager::serverForThisRun() const {
+    platform::MarkedLock lock(m_runMutex);
+    return m_run;
 }
 
 // Logs in under the login lock and publishes the outcome. True when logged in.

@@ -3,6 +3,10 @@
 // "IP信息", shows the state in the caption and status part 0, keeps isConnected, and brings
 // the server's current directory and FTP目录框 into step.
 //
+// An ftp:// link given at start names a server for this run alone: connects go to it instead
+// of the stored one, its password is never written, and the directory box is entered as it
+// stands, until the server manager connects to a server the user picked there.
+//
 // Threads: connectToServer runs on a worker or on the caller's thread (a listing or an upload
 // that connects first); disconnectFromServer on the user-interface thread. Two connects at once
 // run their logins one after the other, and the texts and isConnected end as the connect that
@@ -16,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/message_caption.h"
@@ -60,6 +65,13 @@ enum class RestoreOutcome {
     RefusedByServer  // entering the box's directory was refused; the box took the server's
 };
 
+// The server of an ftp:// link and the directory to enter first ("" for the one the server
+// puts the user in).
+struct ServerForThisRun {
+    ConnectionString server;
+    std::string directory;
+};
+
 class ConnectionManager {
 public:
     explicit ConnectionManager(ConnectionManagerDeps deps) : m(std::move(deps)) {}
@@ -68,10 +80,18 @@ public:
     void disconnectFromServer();
     RestoreOutcome restoreRemoteDirectory();
 
+    // Connects go to `run` from now on instead of the server stored under "IP信息". Any thread.
+    void useServerForThisRun(ServerForThisRun run);
+    // Connects go to the stored server again (the server manager stored the user's pick).
+    void useStoredServer();
+    std::optional<ServerForThisRun> serverForThisRun() const;
+
     bool isConnected() const { return m_isConnected.load(); }
     void setConnected(bool connected) { m_isConnected.store(connected ? 1 : 0); }
 
 private:
+    std::optional<ConnectionString> targetOfConnect(bool& forThisRun, bool& nothingStored);
+    void enterBoxDirectory();
     bool login(const ConnectionString& target);
     // False when a transfer runs, `target` is another server than the session's, and the user
     // answered No to going on.
@@ -82,6 +102,8 @@ private:
     std::atomic<int> m_isConnected{0};
     std::mutex m_loginMutex;  // one login at a time; never held while the window is used
     std::atomic<unsigned long long> m_lastFinished{0};
+    mutable std::mutex m_runMutex;  // guards m_run; never held while the window is used
+    std::optional<ServerForThisRun> m_run;
 };
 
 }  // namespace lumaro::ftp

@@ -25,7 +25,7 @@ struct ServerManagerDeps {
     ui::Window& owner;
     const app::SettingsFile& settings;
     ProfileStore& store;
-    // Where "ipsjk.edb" lives (beside the executable), GB18030.
+    // Where "ipsjk.edb" lives (the settings directory, app/settings_location.h), GB18030.
     std::string storeDirectory;
     // "连接" connects on a new worker thread and returns at once.
     ftp::ConnectionManager& connection;

@@ -29,7 +29,7 @@ namespace {
 // The server: serves argv[1], limits connections per address to argv[2] (0 = none),
 // refuses active mode when argv[3] is 1, listens on address argv[4], serves non-UTF-8 names as
 // their bytes when argv[5] is 1, sends files at most argv[6] bytes a second (0 = no limit),
-// prints its port on
+// logs every command and reply when argv[7] is 1, prints its port on
 // stdout, then runs until killed.
 constexpr const char* kPyftpdlibScript = R"PY(
 import sys
@@ -39,6 +39,10 @@ from pyftpdlib.servers import FTPServer
 root, limit, refuse_active, address = sys.argv[1], int(sys.argv[2]), sys.argv[3] == '1', sys.argv[4]
 raw_names = sys.argv[5] == '1'
 send_limit = int(sys.argv[6])
+if sys.argv[7] == '1':
+    import logging
+    from pyftpdlib.log import config_logging
+    config_logging(level=logging.DEBUG)
 auth = DummyAuthorizer()
 auth.add_user('lumaro', 'secret', root, perm='elradfmwMT')
 auth.add_anonymous(root, perm='elradfmwMT')
@@ -147,11 +151,12 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
         return nullptr;
     }
     // pyftpdlib is installed for the system interpreter only.
-    pid_t pid = spawn(
-        {"/usr/bin/python3", "-c", kPyftpdlibScript, root,
-         std::to_string(options.maxConnectionsPerIp), options.refuseActive ? "1" : "0",
-         options.address, options.rawNames ? "1" : "0", std::to_string(options.sendBytesPerSecond)},
-        pipeFds[1], workDir + "/pyftpdlib.log");
+    pid_t pid =
+        spawn({"/usr/bin/python3", "-c", kPyftpdlibScript, root,
+               std::to_string(options.maxConnectionsPerIp), options.refuseActive ? "1" : "0",
+               options.address, options.rawNames ? "1" : "0",
+               std::to_string(options.sendBytesPerSecond), options.logCommands ? "1" : "0"},
+              pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {
         ::close(pipeFds[0]);

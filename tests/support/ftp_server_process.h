@@ -29,6 +29,9 @@ struct ServerOptions {
     // pyftpdlib only: the rate at which it sends a file, in bytes per second (0: no limit), so
     // that a test can act while a download is under way.
     int sendBytesPerSecond = 0;
+    // pyftpdlib only: every command and reply goes to WORKDIR/pyftpdlib.log ("<- CWD x",
+    // "-> 250 ..."), so a test of a program run from outside sees what it asked the server.
+    bool logCommands = false;
 };
 
 class FtpServerProcess {

@@ -222,7 +222,42 @@ void drawPlug(QPainter& p, QColor colour, bool broken) {
     }
 }
 
+// The program's icon in a 64 x 64 design: a blue tile holding the folder of the file-type icons
+// and the upload and download arrows of the toolbar.
+void drawProgramIconDesign(QPainter& p) {
+    QLinearGradient sky(0, 2, 0, 62);
+    sky.setColorAt(0, QColor(80, 150, 235));
+    sky.setColorAt(1, QColor(30, 75, 170));
+    p.setPen(QPen(QColor(20, 50, 120), 1.5));
+    p.setBrush(sky);
+    p.drawRoundedRect(QRectF(2.75, 2.75, 58.5, 58.5), 12, 12);
+    p.save();
+    p.translate(8, 16);
+    p.scale(1.5, 1.5);
+    drawFolder(p);
+    p.restore();
+    p.save();
+    p.translate(13, 4);
+    p.scale(0.8, 0.8);
+    drawArrow(p, true, QColor(255, 255, 255));
+    p.restore();
+    p.save();
+    p.translate(32, 4);
+    p.scale(0.8, 0.8);
+    drawArrow(p, false, QColor(90, 220, 110));
+    p.restore();
+}
+
 }  // namespace
+
+QImage drawProgramIcon(int size) {
+    QImage img = blank(size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    drawProgramIconDesign(p);
+    return img;
+}
 
 QImage drawToolPicture(int index) {
     QImage img = blank(design::kToolPictureSize);

@@ -12,6 +12,10 @@
 namespace lumaro::ui::qt {
 
 QImage drawToolPicture(int index);
+// The program's icon, `size` x `size` pixels: for the window and the desktop's menus.
+QImage drawProgramIcon(int size);
+// The sizes the icon is drawn at for the desktop's icon theme.
+inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 QImage drawFileTypeIcon(int index);
 
 std::vector<Image> toolPictures();

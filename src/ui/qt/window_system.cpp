@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QResizeEvent>
 
 #include "ui/control_designs.h"
@@ -111,6 +113,15 @@ void chooseFont() {
     }
 }
 
+// The program's own icon on every window, at the sizes the desktop picks from.
+void useProgramIcon() {
+    QIcon icon;
+    for (int size : kProgramIconSizes) {
+        icon.addPixmap(QPixmap::fromImage(drawProgramIcon(size)));
+    }
+    QApplication::setWindowIcon(icon);
+}
+
 }  // namespace
 
 MainWindowControls::MainWindowControls(UiThread& ui, std::function<QWidget*()> build)
@@ -192,6 +203,7 @@ WindowSystem::WindowSystem()
                      server.标签3,  server.编辑框_密码, server.按钮3, server.按钮2} {
     installQtChineseTranslation();
     chooseFont();
+    useProgramIcon();
 }
 
 WindowSystem::~WindowSystem() {

@@ -104,13 +104,14 @@ std::string SystemFixture::readSetting(std::string_view key) const {
     return app::SettingsFile(m_program.string()).read(key);
 }
 
-void SystemFixture::openWindow() {
+void SystemFixture::openWindow(std::optional<ftp::FtpUrl> link) {
     if (m_process) {
         // The handlers of the first process stay subscribed to the window's events.
         throw std::logic_error("a fixture opens its window once; use a second fixture");
     }
     frame::ProcessOptions options = frame::folderOptions(gbText(m_program), gbText(m_work));
     options.timeouts = testTimeouts();
+    options.link = std::move(link);
     options.openWithShell = [this](const std::string& path) {
         {
             std::lock_guard lock(m_openedMutex);

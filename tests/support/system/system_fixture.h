@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/process.h"
+#include "ftp/ftp_url.h"
 #include "platform/threads/workers.h"
 #include "support/files.h"
 #include "support/ftp_server_process.h"
@@ -47,8 +49,9 @@ public:
     void writeSetting(std::string_view key, std::string_view value);
     std::string readSetting(std::string_view key) const;
 
-    // Builds the process (the program's parts, short FTP timeouts) and opens it.
-    void openWindow();
+    // Builds the process (the program's parts, short FTP timeouts) and opens it; with a link,
+    // as the program started with that ftp:// link on its command line.
+    void openWindow(std::optional<ftp::FtpUrl> link = std::nullopt);
     // Closes the main window (shutdown runs) and waits for every worker.
     void closeWindow();
     void waitForWorkers() { m_workers.waitAll(); }

@@ -93,7 +93,10 @@ TEST_F(QtScreenshot, RunWithoutDisplayLeavesAPictureWithChineseGlyphs) {
                                    dir / program);
     }
     const std::filesystem::path png = dir / "screenshot.png";
-    const std::string command = std::string("env -u DISPLAY \"") + LUMARO_SOURCE_DIR +
+    // A copy without settings beside it keeps them in the user's configuration folder: here a
+    // folder of the test's own, not the home of whoever runs the tests.
+    const std::string command = std::string("env -u DISPLAY XDG_CONFIG_HOME=\"") +
+                                (dir / "config").string() + "\" \"" + LUMARO_SOURCE_DIR +
                                 "/scripts/screenshot\" \"" + (dir / "lumaro").string() + "\" \"" +
                                 png.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
