@@ -1,6 +1,8 @@
 #include "frame/process.h"
 
 #include "frame/main_window_wiring.h"
+#include "ftp/tls_trust.h"
+#include "platform/filesystem/native_path.h"
 
 namespace lumaro::frame {
 
@@ -11,10 +13,11 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
       settings(options.settingsDirectory),
       ftp(options.timeouts),
       log(main.消息框),
+      tlsQuestions(main.dialogs),
       progress(main.进度条1, main.时钟1),
       icons(main.上传文件框, options.temporaryDirectory),
       // The one cycle of the parts: a connect ends with a listing, a listing connects first.
-      connection({settings, ftp, windows, main, [this] { remote.listRemoteDirectory(); }}),
+      connection({settings, ftp, windows, main, log, [this] { remote.listRemoteDirectory(); }}),
       remote({ftp, connection, windows, main, icons, workers}),
       local(
           {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
@@ -28,6 +31,11 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
       upload({ftp, connection, windows, main, log, icons, workers, transferFlag}),
       download({ftp, main, log, progress, workers, transferFlag, local,
                 std::move(options.openWithShell)}) {
+    // Trusted certificates, and the servers that spoke TLS, beside the settings file.
+    const std::string& settingsPath = settings.path();
+    ftp.tlsTrust().setTrustFile(filesystem::toNativePath(
+        settingsPath.substr(0, settingsPath.rfind('/') + 1) + std::string(ftp::kTrustFileName)));
+    ftp.setTlsQuestions(&tlsQuestions);
     wireMainWindow(*this);
 }
 

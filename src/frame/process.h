@@ -17,6 +17,7 @@
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
 #include "ftp/remote_browser.h"
+#include "ftp/tls_question_boxes.h"
 #include "icons/file_icons.h"
 #include "local/local_browser.h"
 #include "local/local_file_operations.h"
@@ -50,6 +51,7 @@ public:
     app::SettingsFile settings;
     ftp::FtpClient ftp;
     app::ActivityLog log;
+    ftp::TlsQuestionBoxes tlsQuestions;  // what a connect asks about certificates and clear text
     app::DownloadProgress progress;
     icons::FileIcons icons;
 

@@ -26,6 +26,17 @@ struct ServerOptions {
     // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
     // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
     bool rawNames = false;
+
+    // TLS: the server's certificate and key (PEM files); empty: the server offers no TLS.
+    // pyftpdlib runs its TLS handler, which then requires TLS on both connections; vsftpd
+    // requires it for the login and the data (force_anon_*_ssl) and wants data connections to
+    // resume the control connection's session (require_ssl_reuse).
+    std::string tlsCertificate;
+    std::string tlsKey;
+    bool tlsOldOnly = false;   // pyftpdlib only: TLS 1.0 and 1.1, nothing newer
+    bool refuseProtP = false;  // pyftpdlib only: PROT P answered 534
+    bool implicitTls = false;  // vsftpd only: the handshake before the greeting
+    std::uint16_t port = 0;    // pyftpdlib and vsftpd: this port instead of a free one
 };
 
 class FtpServerProcess {

@@ -33,6 +33,8 @@
 #include "platform/ftp_session/list_parser.h"
 #include "platform/ftp_session/listed_name_book.h"
 #include "platform/ftp_session/socket_io.h"
+#include "platform/ftp_session/stream_end.h"
+#include "platform/ftp_session/tls_types.h"
 #include "platform/ftp_session/wire_names.h"
 
 namespace lumaro::ftp_session {
@@ -57,6 +59,16 @@ public:
     // Shares what listings taught about the server's names (wire_names.h) with the other
     // connections of one client; by default each session keeps its own.
     void setNameBook(std::shared_ptr<ListedNameBook> book) { m_names.setNameBook(std::move(book)); }
+
+    // How the next connects are secured (tls_types.h); by default TLS when offered, and
+    // certificates that do not verify are refused.
+    void setTls(TlsSettings settings) { m_tls = std::move(settings); }
+    // How the last connect secured the connection.
+    const TlsOutcome& tlsOutcome() const { return m_tlsOutcome; }
+    // The certificate the last connect refused (CertificateUntrusted), for the caller to show.
+    const std::optional<ServerCertificate>& refusedCertificate() const {
+        return m_refusedCertificate;
+    }
 
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
@@ -103,9 +115,17 @@ public:
 private:
     struct DataChannel {
         TrackedSocket socket;
+        std::unique_ptr<TlsStream> tls;              // when data connections are protected (PROT P)
         std::optional<std::uint64_t> announcedSize;  // from the server's 150 reply
         std::optional<std::uint64_t> expectedSize;   // from the caller or from SIZE
-        bool finalSeen = false;  // the final reply came early and waits in m_pushedBack
+        bool finalSeen = false;        // the final reply came early and waits in m_pushedBack
+        bool preliminarySeen = false;  // a 1xx reply was taken while the connection opened
+
+        StreamEnd end() const { return {socket.get(), tls.get()}; }
+        void close() {
+            tls.reset();
+            socket.reset();
+        }
     };
     enum class OpenResult { Ok, Failed, TryPassive };
     enum class Arrival { Bytes, Nothing, Failed };
@@ -117,12 +137,25 @@ private:
     bool ready();
     std::optional<std::string> toWire(std::string_view text);
     void resetConversation();
+    void dropControl();
     bool openControl(const std::string& host, std::uint16_t port);
     bool login(const std::string& user, const std::string& password);
     bool negotiate();
     bool simpleCommand(std::string_view verb, std::string_view path, int okClass);
 
+    // ftp_session_tls.cpp
+    bool startTls();
+    bool secureControl();
+    bool handshakeControl();
+    bool judgeCertificate();
+    bool protectData();
+    bool secureData(DataChannel& channel);
+    bool dataHandshakeFailed(DataChannel& channel, const std::string& why);
+    bool closeDataTls(DataChannel& channel);
+    void drainData(DataChannel& channel);
+
     // ftp_session_replies.cpp
+    StreamEnd controlEnd() const { return {m_control.get(), m_controlTls.get()}; }
     bool sendLine(std::string_view line);
     Arrival receiveControl();
     bool takeReply(FtpReply& reply, bool& got);
@@ -180,6 +213,13 @@ private:
     FtpTimeouts m_timeouts;
     AbortSignal m_abort;
     TrackedSocket m_control;
+    std::unique_ptr<TlsStream> m_controlTls;  // while the control connection is encrypted
+    std::string m_host;                       // as given to connect, for certificate checks
+    std::uint16_t m_port = 0;
+    TlsSettings m_tls;
+    TlsOutcome m_tlsOutcome;
+    std::optional<ServerCertificate> m_refusedCertificate;
+    bool m_protectData = false;  // PROT P was accepted: data connections use TLS
     SocketAddress m_peer;
     SocketAddress m_local;
     ReplyFramer m_framer;

@@ -13,14 +13,16 @@
 
 namespace lumaro::ui::headless {
 
-enum class DialogKind { Message, Confirm, Input, Folder };
+enum class DialogKind { Message, Confirm, Input, Folder, Choice };
 
 struct ShownDialog {
     DialogKind kind;
     std::string caption;  // the title of a folder chooser
     std::string text;     // the text or prompt ("" for a folder chooser)
     MessageIcon icon = MessageIcon::None;
-    std::string initial;  // input box only
+    std::string initial;               // input box only
+    std::vector<std::string> buttons;  // choice only
+    int defaultButton = 0;             // choice only
 };
 
 class ScriptedDialogs : public ui::Dialogs {
@@ -30,7 +32,12 @@ public:
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& title) override;
+    int choose(const std::string& caption, const std::string& text, MessageIcon icon,
+               const std::vector<std::string>& buttons, int defaultButton,
+               int escapeButton) override;
 
+    // A choice with no answer queued presses its default button.
+    void queueChoice(int button);
     void queueConfirm(Answer answer);
     void queueInput(std::optional<std::string> answer);
     void queueFolder(std::optional<std::string> answer);
@@ -45,6 +52,7 @@ private:
     std::deque<Answer> m_confirms;
     std::deque<std::optional<std::string>> m_inputs;
     std::deque<std::optional<std::string>> m_folders;
+    std::deque<int> m_choices;
     std::vector<ShownDialog> m_shown;
 };
 
