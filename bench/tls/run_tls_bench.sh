@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # FTP over TLS against lftp, on loopback against vsftpd started here with a certificate made
 # here (ssl_enable, require_ssl_reuse: data connections resume the control session). Not a
-# test: it prints medians, ratios and peak memory only.
+# test: it prints medians, ratios and peak memory only. The server also takes clients in clear,
+# for the baseline of the connection cost; both clients here encrypt by their own choice.
 #
 #   bench/tls/run_tls_bench.sh [BUILD_DIR] [RUNS] [SIZE_MB]
 #
@@ -43,8 +44,8 @@ start_vsftpd "$port" "$pasv" "ssl_enable=YES
 rsa_cert_file=$work/cert.pem
 rsa_private_key_file=$work/key.pem
 allow_anon_ssl=YES
-force_anon_logins_ssl=YES
-force_anon_data_ssl=YES
+force_anon_logins_ssl=NO
+force_anon_data_ssl=NO
 require_ssl_reuse=YES
 ssl_ciphers=HIGH"
 remote=$vs_remote
@@ -116,15 +117,20 @@ settle_medians get-ours get-lftp
 report "download $size_mb MiB" "$size" get-ours get-lftp lftp
 
 # A worker's connection: connect, AUTH TLS, handshake, login, PBSZ/PROT (or none of it in
-# clear), PWD, QUIT. 20 of them per run.
+# clear), PWD, QUIT; 20 of them per run, each in a process of its own (so each also pays the
+# start of the program and its TLS library): lumaro-ftp with TLS, lftp with TLS, and
+# lumaro-ftp in clear as the baseline.
 prepare=""
 connects=20
+lftp_pwd="$lftp_open; pwd"
 for _ in $(seq "$runs"); do
     run_once tls-connect bash -c "for i in \$(seq $connects); do ${cli[*]} pwd >/dev/null || exit 1; done"
+    run_once lftp-connect bash -c "for i in \$(seq $connects); do lftp -c '$lftp_pwd' >/dev/null || exit 1; done"
     run_once clear-connect bash -c "for i in \$(seq $connects); do ${cli[*]} --tls off pwd >/dev/null || exit 1; done"
 done
-settle_medians tls-connect clear-connect
+settle_medians tls-connect lftp-connect clear-connect
+report "$connects x connect+login+QUIT" 0 tls-connect lftp-connect lftp
 awk -v t="${wall[tls-connect]}" -v c="${wall[clear-connect]}" -v n="$connects" 'BEGIN {
     printf "%-30s with TLS %7.2f ms  in clear %7.2f ms  TLS costs %7.2f ms per connection\n",
-        "connect + login + QUIT", t / n * 1000, c / n * 1000, (t - c) / n * 1000
+        "one connection", t / n * 1000, c / n * 1000, (t - c) / n * 1000
 }'

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/threads/held_locks.h"
+
 namespace lumaro::ftp {
 
 using ftp_session::CertificateVerdict;
@@ -26,17 +28,17 @@ TlsTrust::Key TlsTrust::keyOf(const std::string& host, std::uint16_t port) {
 }
 
 void TlsTrust::setMode(TlsMode mode) {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_mode = mode;
 }
 
 TlsMode TlsTrust::mode() const {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     return m_mode;
 }
 
 void TlsTrust::setTrustFile(std::string path) {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_file = std::move(path);
 }
 
@@ -45,14 +47,14 @@ bool TlsTrust::trustEverywhere(const std::string& fingerprint) {
     if (normal.empty()) {
         return false;
     }
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_everywhere.insert(normal);
     return true;
 }
 
 TlsSettings TlsTrust::settingsFor(const std::string& host, std::uint16_t port) const {
     const Key key = keyOf(host, port);
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     const std::map<Key, std::string> records = readFile();
     const auto record = records.find(key);
     std::set<std::string> accepted = m_everywhere;
@@ -74,20 +76,20 @@ TlsSettings TlsTrust::settingsFor(const std::string& host, std::uint16_t port) c
 }
 
 void TlsTrust::beginSession() {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_sessionTrust.clear();
     m_sessionClear.clear();
 }
 
 void TlsTrust::trustForSession(const std::string& host, std::uint16_t port,
                                const std::string& fingerprint) {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_sessionTrust[keyOf(host, port)] = fingerprint;
 }
 
 void TlsTrust::trustAlways(const std::string& host, std::uint16_t port,
                            const std::string& fingerprint) {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     const Key key = keyOf(host, port);
     m_sessionTrust[key] = fingerprint;  // holds for this session even when the file cannot
     std::map<Key, std::string> records = readFile();
@@ -96,12 +98,12 @@ void TlsTrust::trustAlways(const std::string& host, std::uint16_t port,
 }
 
 void TlsTrust::allowClearForSession(const std::string& host, std::uint16_t port) {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     m_sessionClear.insert(keyOf(host, port));
 }
 
 void TlsTrust::rememberEncrypted(const std::string& host, std::uint16_t port) {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     std::map<Key, std::string> records = readFile();
     if (m_file.empty() || !records.emplace(keyOf(host, port), kNoFingerprint).second) {
         return;
@@ -111,7 +113,7 @@ void TlsTrust::rememberEncrypted(const std::string& host, std::uint16_t port) {
 
 std::optional<std::string> TlsTrust::trustedFingerprint(const std::string& host,
                                                         std::uint16_t port) const {
-    std::lock_guard lock(m_mutex);
+    platform::MarkedLock lock(m_mutex);
     const std::map<Key, std::string> records = readFile();
     const auto record = records.find(keyOf(host, port));
     if (record == records.end() || record->second == kNoFingerprint) {

@@ -33,16 +33,16 @@ TEST_P(RemoteDeleteDotFiles, FoldersHoldingHiddenFilesGoWhole) {
     makeFile(work / "only-dot" / ".htaccess", 20);
     makeFile(work / "only-dot" / ".well-known" / "security.txt", 5);
     makeFile(work / "stays.txt", 1);
-    s.giveToServer(work);
+    s.f.handToServer(work);
     s.connectAndShow(s.f.remotePath("work"));
 
-    s.select({"site", "only-dot"});
-    s.choose(s.f.named().菜单项_删除文件或目录);
+    ASSERT_TRUE(s.f.user().select(s.f.ui().远程文件框, {"site", "only-dot"}));
+    s.f.user().choose(s.f.named().菜单项_删除文件或目录);
 
     EXPECT_FALSE(fs::exists(work / "site"));
     EXPECT_FALSE(fs::exists(work / "only-dot"));
     EXPECT_TRUE(fs::exists(work / "stays.txt"));
-    const std::vector<std::string> lines = s.logLines();
+    const std::vector<std::string> lines = s.f.user().logLines();
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("失败"), std::string::npos) << line;
     }

@@ -29,7 +29,7 @@ TEST_P(UnreadableFolderUpload, IsLoggedAndCountedAsAFailure) {
     ASSERT_EQ(::chmod(mine("site/locked").c_str(), 0), 0);
     ASSERT_EQ(::chmod(mine("closed").c_str(), 0), 0);
     open();
-    ASSERT_TRUE(selectRows(f.ui().上传文件框, {"site", "closed"}));
+    ASSERT_TRUE(f.user().select(f.ui().上传文件框, {"site", "closed"}));
     {
         UnprivilegedFiles asUser;  // the run's worker reads the disk as an ordinary user
         f.ui().上传钮.userClick();
@@ -38,8 +38,8 @@ TEST_P(UnreadableFolderUpload, IsLoggedAndCountedAsAFailure) {
     ::chmod(mine("site/locked").c_str(), 0755);
     ::chmod(mine("closed").c_str(), 0755);
 
-    EXPECT_EQ(sorted(logLines(f)), sorted({"a.txt”    上传成功", "b.txt”    上传成功",
-                                           "locked    上传失败", "closed    上传失败"}));
+    EXPECT_EQ(sorted(f.user().logLines()), sorted({"a.txt”    上传成功", "b.txt”    上传成功",
+                                                   "locked    上传失败", "closed    上传失败"}));
     EXPECT_TRUE(sameBytes(mine("site/a.txt"), onServer(f, "site/a.txt")));
     EXPECT_TRUE(sameBytes(mine("site/open/b.txt"), onServer(f, "site/open/b.txt")));
     EXPECT_FALSE(fs::exists(onServer(f, "site/locked/in.txt")));
@@ -53,7 +53,7 @@ TEST_P(UnreadableFolderUpload, OnlyUnreadableFoldersEndAsAFailedRun) {
     makeFile(mine("closed/c.txt"), 14);
     ASSERT_EQ(::chmod(mine("closed").c_str(), 0), 0);
     open();
-    ASSERT_TRUE(selectRows(f.ui().上传文件框, {"closed"}));
+    ASSERT_TRUE(f.user().select(f.ui().上传文件框, {"closed"}));
     {
         UnprivilegedFiles asUser;
         f.ui().上传钮.userClick();
@@ -61,7 +61,7 @@ TEST_P(UnreadableFolderUpload, OnlyUnreadableFoldersEndAsAFailedRun) {
     f.waitForWorkers();
     ::chmod(mine("closed").c_str(), 0755);
 
-    EXPECT_EQ(logLines(f), Texts{"closed    上传失败"});
+    EXPECT_EQ(f.user().logLines(), Texts{"closed    上传失败"});
     EXPECT_EQ(f.status(app::kOperationPart), "上传失败");
 }
 

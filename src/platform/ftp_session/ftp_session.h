@@ -14,8 +14,8 @@
 // The members are defined in these files: ftp_session.cpp (connecting, logging in, short
 // commands), ftp_session_replies.cpp (the control connection's lines and replies),
 // data_connection.cpp (opening and waiting on data connections), ftp_transfers.cpp
-// (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with ".")
-// and list_from_inside.cpp.
+// (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with "."),
+// list_from_inside.cpp and ftp_session_tls.cpp (FTP over TLS).
 
 #include <atomic>
 #include <cstdint>
@@ -46,9 +46,12 @@ public:
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
-    // Looks the host up and connects (port 0 means 21) within the connect timeout, logs in,
-    // reads FEAT, asks for UTF-8 names (OPTS UTF8 ON) and sets binary type. Closes an open
-    // connection first. abort() ends it at any step, the name lookup included.
+    // Looks the host up and connects (port 0 means 21) within the connect timeout, secures
+    // the connection as setTls() says (AUTH TLS, or implicit TLS; the certificate judged
+    // before the password goes out), logs in, protects the data connections (PBSZ 0, PROT P)
+    // when encrypted, reads FEAT, asks for UTF-8 names (OPTS UTF8 ON) and sets binary type.
+    // Closes an open connection first. abort() ends it at any step, the name lookup and the
+    // handshake included.
     bool connect(const std::string& host, std::uint16_t port, const std::string& user,
                  const std::string& password);
     // Sends QUIT and returns at once; the connection closes when the server has answered,

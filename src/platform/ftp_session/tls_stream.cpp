@@ -5,15 +5,70 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/text/encoding.h"
 
 namespace lumaro::ftp_session {
 namespace {
+
+// The system's trusted roots (SSL_CERT_FILE and SSL_CERT_DIR override them, as everywhere in
+// OpenSSL). The hashed folder is read lazily, one root per lookup, which spares each process
+// start the parsing of the whole bundle; where there is no such folder the bundle is loaded.
+void loadTrustedRoots(SSL_CTX* ctx) {
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    const char* dir = std::getenv(X509_get_default_cert_dir_env());
+    if (file != nullptr) {
+        SSL_CTX_load_verify_file(ctx, file);
+    }
+    const std::string folder = dir != nullptr ? dir : X509_get_default_cert_dir();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        SSL_CTX_load_verify_dir(ctx, folder.c_str());
+    } else if (file == nullptr) {
+        SSL_CTX_load_verify_file(ctx, X509_get_default_cert_file());
+    }
+    ERR_clear_error();
+}
+
+// Writes to the socket with MSG_NOSIGNAL: a write to a connection the peer (or abort()) has
+// closed must fail with EPIPE, never raise SIGPIPE and end the process, as the library's own
+// socket writes would.
+int writeWithoutSignal(BIO* bio, const char* data, int size) {
+    int fd = -1;
+    BIO_get_fd(bio, &fd);
+    errno = 0;
+    const int n = static_cast<int>(::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL));
+    BIO_clear_retry_flags(bio);
+    if (n <= 0 && BIO_sock_should_retry(n)) {
+        BIO_set_retry_write(bio);
+    }
+    return n;
+}
+
+// The library's socket method with the write above.
+const BIO_METHOD* socketMethod() {
+    static BIO_METHOD* const method = [] {
+        const BIO_METHOD* plain = BIO_s_socket();
+        BIO_METHOD* m = BIO_meth_new(BIO_TYPE_SOCKET, "lumaro socket");
+        if (m != nullptr) {
+            BIO_meth_set_write(m, writeWithoutSignal);
+            BIO_meth_set_read(m, BIO_meth_get_read(plain));
+            BIO_meth_set_puts(m, BIO_meth_get_puts(plain));
+            BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(plain));
+            BIO_meth_set_create(m, BIO_meth_get_create(plain));
+            BIO_meth_set_destroy(m, BIO_meth_get_destroy(plain));
+        }
+        return m;
+    }();
+    return method;
+}
 
 // One client context for the process: TLS 1.2 and newer, the system's trusted roots. The
 // verification result is read after the handshake instead of failing it, so that a caller
@@ -25,7 +80,7 @@ SSL_CTX* clientContext() {
             return ctx;
         }
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_default_verify_paths(ctx);
+        loadTrustedRoots(ctx);
         SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
         SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         // Many FTP servers close data connections without close_notify. A cut transfer is
@@ -114,10 +169,14 @@ std::unique_ptr<TlsStream> TlsStream::client(int fd, const std::string& host,
     SSL_CTX* ctx = clientContext();
     auto impl = std::make_unique<Impl>();
     impl->ssl = ctx ? SSL_new(ctx) : nullptr;
-    if (impl->ssl == nullptr || SSL_set_fd(impl->ssl, fd) != 1) {
+    BIO* bio =
+        impl->ssl != nullptr && socketMethod() != nullptr ? BIO_new(socketMethod()) : nullptr;
+    if (bio == nullptr) {
         error = "cannot set up TLS: " + takeErrors();
         return nullptr;
     }
+    BIO_set_fd(bio, fd, BIO_NOCLOSE);
+    SSL_set_bio(impl->ssl, bio, bio);  // the stream owns it now
     X509_VERIFY_PARAM* param = SSL_get0_param(impl->ssl);
     if (isAddress(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
