@@ -9,8 +9,9 @@
 # - one file of SIZE_MB (default 1024: 1 GiB) up and down, lumaro-ftp against lftp with
 #   ftp:ssl-force (both encrypt control and data; each negotiates its best cipher with the
 #   server, the same library on both sides);
-# - the cost of TLS per connection, as a worker's transfer connection pays it: a whole
-#   connect, login and QUIT (lumaro-ftp pwd) with TLS against the same with --tls off.
+# - whole connections, one process each: lumaro-ftp pwd against lftp quote PWD, both over TLS;
+# - the cost of TLS per connection as a worker's transfer connection pays it inside the running
+#   program (tls_connect_bench): connects with TLS against the same in clear.
 # Every figure is the median of RUNS (default 3) runs, the two clients taking turns run by run.
 # Ratio = peer time / our time: above 1.0 means lumaro-ftp was faster. Peak memory comes from
 # /usr/bin/time -v and should stay flat whatever the file's size.
@@ -21,7 +22,9 @@ runs=${2:-3}
 size_mb=${3:-1024}
 build=$(cd "$build" && pwd)
 lumaro="$build/lumaro-ftp"
-[ -x "$lumaro" ] || { echo "no $lumaro; build lumaro_ftp_cli first" >&2; exit 1; }
+for program in "$lumaro" "$build/tls_connect_bench"; do
+    [ -x "$program" ] || { echo "no $program; build lumaro_ftp_cli and tls_connect_bench first" >&2; exit 1; }
+done
 for tool in lftp vsftpd openssl /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
@@ -116,21 +119,18 @@ done
 settle_medians get-ours get-lftp
 report "download $size_mb MiB" "$size" get-ours get-lftp lftp
 
-# A worker's connection: connect, AUTH TLS, handshake, login, PBSZ/PROT (or none of it in
-# clear), PWD, QUIT; 20 of them per run, each in a process of its own (so each also pays the
-# start of the program and its TLS library): lumaro-ftp with TLS, lftp with TLS, and
-# lumaro-ftp in clear as the baseline.
+# A whole connection, each in a process of its own (so each also pays the start of the program
+# and the reading of the trusted roots): connect, AUTH TLS, handshake, login, PBSZ/PROT, PWD,
+# QUIT; lumaro-ftp pwd against lftp "quote PWD" (lftp's own pwd does not connect).
 prepare=""
 connects=20
-lftp_pwd="$lftp_open; pwd"
+lftp_pwd="$lftp_open; quote PWD"
 for _ in $(seq "$runs"); do
     run_once tls-connect bash -c "for i in \$(seq $connects); do ${cli[*]} pwd >/dev/null || exit 1; done"
     run_once lftp-connect bash -c "for i in \$(seq $connects); do lftp -c '$lftp_pwd' >/dev/null || exit 1; done"
-    run_once clear-connect bash -c "for i in \$(seq $connects); do ${cli[*]} --tls off pwd >/dev/null || exit 1; done"
 done
-settle_medians tls-connect lftp-connect clear-connect
-report "$connects x connect+login+QUIT" 0 tls-connect lftp-connect lftp
-awk -v t="${wall[tls-connect]}" -v c="${wall[clear-connect]}" -v n="$connects" 'BEGIN {
-    printf "%-30s with TLS %7.2f ms  in clear %7.2f ms  TLS costs %7.2f ms per connection\n",
-        "one connection", t / n * 1000, c / n * 1000, (t - c) / n * 1000
-}'
+settle_medians tls-connect lftp-connect
+report "$connects processes: connect+PWD" 0 tls-connect lftp-connect lftp
+
+# What a worker's connection costs inside the running program: TLS against clear.
+"$build/tls_connect_bench" 127.0.0.1 "$port" "$user" "$pass" "$fingerprint" 50
