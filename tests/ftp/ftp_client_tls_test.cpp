@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -225,6 +226,37 @@ TEST(FtpClientTls, NoSilentDowngrade) {
             EXPECT_EQ(client.tlsOutcome().state, TlsOutcome::State::Refused);
         }
     }
+}
+
+// Port 990 is implicit TLS: the handshake comes first, with no AUTH TLS. The port is a
+// privileged one: only a test run by root can start the server there.
+TEST(FtpClientTls, PortNineHundredNinetySpeaksTlsFromTheStart) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "port 990 needs root";
+    }
+    TempDir dir;
+    const test::TestCertificate certificate =
+        test::makeSelfSignedCertificate(dir.makeSubdir("certificate"), "server");
+    test::ServerOptions options;
+    options.tlsCertificate = certificate.certificate;
+    options.tlsKey = certificate.key;
+    options.implicitTls = true;
+    options.port = 990;
+    std::string error;
+    auto server = test::FtpServerProcess::startVsftpd(dir.makeSubdir("root"),
+                                                      dir.makeSubdir("work"), options, error);
+    if (!server) {
+        GTEST_SKIP() << "port 990 is taken: " << error;
+    }
+    ASSERT_TRUE(test::writeFile(fs::path(server->writableArea()) / "a.txt", "implicit"));
+    FtpClient client;
+    ASSERT_TRUE(client.tlsTrust().trustEverywhere(certificate.fingerprint));
+    ASSERT_TRUE(client.connect("127.0.0.1", server->user(), server->password(), 990))
+        << client.lastError().message;
+    EXPECT_EQ(client.tlsOutcome().state, TlsOutcome::State::Encrypted);
+    TempDir local;
+    ASSERT_TRUE(client.downloadFile(server->remoteArea() + "/a.txt", local.child("a.txt")));
+    EXPECT_EQ(test::readFile(local.child("a.txt")), "implicit");
 }
 
 TEST(FtpClientTls, TheTrustFileKeepsOneLinePerHostAndPort) {
