@@ -63,13 +63,14 @@ server.serve_forever()
 )PY";
 
 // The TLS server: serves argv[1] on argv[2]:argv[3] (port 0: any) with the certificate argv[4]
-// and key argv[5]; TLS 1.0/1.1 only when argv[6] is 1; PROT answered 534 when argv[7] is 1.
+// and key argv[5]; TLS 1.0/1.1 only when argv[6] is 1; PROT answered 534 when argv[7] is 1;
+// data connections with the certificate argv[8] and key argv[9] when they are not empty.
 // Prints its port, then runs until killed.
 constexpr const char* kPyftpdlibTlsScript = R"PY(
 import sys
 from OpenSSL import SSL
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import TLS_FTPHandler
+from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 root, address, port, cert, key = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 old_only, refuse_prot = sys.argv[6] == '1', sys.argv[7] == '1'
@@ -92,6 +93,16 @@ if old_only:
     context.use_certificate_chain_file(cert)
     context.use_privatekey_file(key)
     Handler.ssl_context = context
+if sys.argv[8]:
+    data_context = SSL.Context(SSL.TLS_METHOD)
+    data_context.use_certificate_chain_file(sys.argv[8])
+    data_context.use_privatekey_file(sys.argv[9])
+    class DataHandler(TLS_DTPHandler):
+        def __init__(self, sock, cmd_channel):
+            super(TLS_DTPHandler, self).__init__(sock, cmd_channel)
+            if self.cmd_channel._prot:
+                self.secure_connection(data_context)
+    Handler.dtp_handler = DataHandler
 Handler.tls_control_required = True
 Handler.tls_data_required = True
 Handler.authorizer = auth
@@ -200,7 +211,9 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.tlsCertificate,
                                        options.tlsKey,
                                        options.tlsOldOnly ? "1" : "0",
-                                       options.refuseProtP ? "1" : "0"};
+                                       options.refuseProtP ? "1" : "0",
+                                       options.dataCertificate,
+                                       options.dataKey};
     pid_t pid = spawn(arguments, pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {

@@ -36,7 +36,11 @@ struct ServerOptions {
     bool tlsOldOnly = false;   // pyftpdlib only: TLS 1.0 and 1.1, nothing newer
     bool refuseProtP = false;  // pyftpdlib only: PROT P answered 534
     bool implicitTls = false;  // vsftpd only: the handshake before the greeting
-    std::uint16_t port = 0;    // pyftpdlib and vsftpd: this port instead of a free one
+    // pyftpdlib only: data connections show this certificate and key instead (and so cannot
+    // resume the control connection's session), as a server in the middle would.
+    std::string dataCertificate;
+    std::string dataKey;
+    std::uint16_t port = 0;  // pyftpdlib and vsftpd: this port instead of a free one
 };
 
 class FtpServerProcess {

@@ -182,6 +182,33 @@ TEST(TlsSession, ServersThatWillNotEncryptProperlyAreRefused) {
     }
 }
 
+// A data connection that shows another certificate than the control connection's (it could
+// not resume the session) is not used: nothing of it reaches the local file.
+TEST(TlsSession, ADataConnectionWithAnotherCertificateIsRefused) {
+    for (const bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        Served s;
+        const test::TestCertificate other = test::makeSelfSignedCertificate(s.work, "other");
+        ServerOptions options;
+        options.dataCertificate = other.certificate;
+        options.dataKey = other.key;
+        ASSERT_TRUE(s.start(Kind::Pyftpdlib, options));
+        ASSERT_TRUE(test::writeFile(s.local("a.bin"), test::patternBytes(100000, 1)));
+        FtpSession session;
+        session.setPassiveOnly(passive);
+        session.setTls(trusting(s.certificate.fingerprint));
+        ASSERT_TRUE(s.connect(session)) << session.lastError().message;
+        TempDir local;
+        const std::string got = local.child("got.bin");
+        const int out = ::open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_FALSE(session.retrieve(s.remote("a.bin"), out));
+        ::close(out);
+        EXPECT_NE(session.lastError().message.find("another certificate"), std::string::npos)
+            << session.lastError().message;
+        EXPECT_EQ(std::filesystem::file_size(got), 0u);
+    }
+}
+
 // Servers without TLS refuse AUTH TLS each in its way (vsftpd 530, pyftpdlib 500).
 TEST(TlsSession, AServerWithoutTlsIsUsedInClearOnlyWhereAllowed) {
     struct Case {
