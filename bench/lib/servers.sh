@@ -1,8 +1,9 @@
 # Shared by the shell benchmarks: free ports, waiting for a listener, a vsftpd started here,
 # and stopping every server at exit. Source it after setting `work` (a temporary folder).
 #   pids          the servers started, each in a process group of its own (setsid)
-#   start_vsftpd  PORT PASV: serves $work/vs anonymously with write rights; sets vs_remote to
-#                 the remote path of its writable folder $work/vs/pub
+#   start_vsftpd  PORT PASV [EXTRA]: serves $work/vs anonymously with write rights; sets
+#                 vs_remote to the remote path of its writable folder $work/vs/pub. EXTRA: more
+#                 lines for its configuration (TLS, for one)
 
 pids=()
 cleanup() {
@@ -29,7 +30,7 @@ wait_port() {
 }
 
 start_vsftpd() {
-    local port=$1 pasv=$2 extra=""
+    local port=$1 pasv=$2 extra="${3:-}"
     mkdir -p "$work/vs/pub" "$work/vs-empty"
     chmod 755 "$work/vs"
     if [ "$(id -u)" -eq 0 ]; then
@@ -37,7 +38,8 @@ start_vsftpd() {
         chown ftp:ftp "$work/vs/pub"
         vs_remote="/pub"
     else
-        extra="run_as_launching_user=YES"
+        extra="$extra
+run_as_launching_user=YES"
         vs_remote="$work/vs/pub"
     fi
     cat >"$work/vsftpd.conf" <<CONF

@@ -1,5 +1,6 @@
 // lumaro-ftp: one FTP command per run through FtpClient.
-//   lumaro-ftp -H host -P port -u user -p password [--passive] COMMAND ARGS...
+//   lumaro-ftp -H host -P port -u user -p password [--passive] [--tls auto|require|off]
+//              [--trust FINGERPRINT]... COMMAND ARGS...
 //   lumaro-ftp parse-list  < raw LIST lines, of any server's format
 //   lumaro-ftp --help | --version
 // "ls DIR" lists what the directory DIR holds; "ls DIR/*.txt" or "ls FILE" list the
@@ -8,6 +9,11 @@
 // system's GB18030 texts; listed names are printed in UTF-8 as "d|f <tab> size <tab> name".
 // A remote name reaches the file whether the server holds it in UTF-8 or GBK bytes
 // (learn_names.h).
+// Connections are encrypted whenever the server offers TLS (--tls auto, the default); port 990
+// speaks TLS from the start. --tls require refuses a server without TLS, --tls off never
+// uses it. A certificate that does not verify against the system's trusted roots for the
+// host is refused unless its SHA-256 fingerprint was given with --trust (hex, colons
+// optional, either case); the tool never asks.
 // Exit status 0 on success, 1 on failure (a bad command line too) with one line on standard
 // error saying why.
 
@@ -20,6 +26,7 @@
 
 #include "cli/learn_names.h"
 #include "ftp/ftp_client.h"
+#include "ftp/tls_trust.h"
 #include "platform/ftp_session/list_parser.h"
 #include "platform/text/encoding.h"
 
@@ -30,6 +37,7 @@ using lumaro::ftp_session::RemoteEntry;
 
 constexpr const char* kUsage =
     "usage: lumaro-ftp -H host -P port -u user -p password [--passive] "
+    "[--tls auto|require|off] [--trust SHA256-FINGERPRINT] "
     "ls PATH | get REMOTE LOCAL | put LOCAL REMOTE | mkdir PATH | rmdir PATH | "
     "rm PATH | rename OLD NEW | pwd; or: lumaro-ftp parse-list < lines\n";
 
@@ -109,6 +117,9 @@ int fail(FtpClient& client, const std::string& what) {
         }
         std::cerr << ": " << message;
     }
+    if (error.kind == lumaro::ftp_session::FtpErrorKind::CertificateUntrusted) {
+        std::cerr << "; to accept it, give its fingerprint with --trust";
+    }
     std::cerr << "\n";
     return 1;
 }
@@ -169,10 +180,22 @@ struct Options {
     std::string user = "anonymous";
     std::string password = "lumaro@";
     bool passive = false;
+    lumaro::ftp_session::TlsMode tls = lumaro::ftp_session::TlsMode::Auto;
+    std::vector<std::string> trusted;  // SHA-256 fingerprints, as given
+    bool bad = false;                  // an option with a value it does not take
 };
 
-// Reads -H host, -P port, -u user, -p password and --passive; returns the position of the
-// command.
+bool parseTlsMode(const std::string& text, lumaro::ftp_session::TlsMode& mode) {
+    using lumaro::ftp_session::TlsMode;
+    if (text == "auto" || text == "require" || text == "off") {
+        mode = text == "auto" ? TlsMode::Auto : text == "require" ? TlsMode::Require : TlsMode::Off;
+        return true;
+    }
+    return false;
+}
+
+// Reads -H host, -P port, -u user, -p password, --passive, --tls and --trust; returns the
+// position of the command.
 std::size_t parseOptions(const std::vector<std::string>& args, Options& options) {
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
@@ -192,6 +215,10 @@ std::size_t parseOptions(const std::vector<std::string>& args, Options& options)
             options.user = args[++i];
         } else if (a == "-p") {
             options.password = args[++i];
+        } else if (a == "--tls") {
+            options.bad = !parseTlsMode(args[++i], options.tls) || options.bad;
+        } else if (a == "--trust") {
+            options.trusted.push_back(args[++i]);
         } else {
             break;
         }
@@ -216,7 +243,7 @@ int main(int argc, char** argv) {
     }
     Options options;
     const std::size_t at = parseOptions(args, options);
-    if (at >= args.size()) {
+    if (at >= args.size() || options.bad) {
         return usage();
     }
     const std::string& name = args[at];
@@ -228,6 +255,14 @@ int main(int argc, char** argv) {
 
     FtpClient client;
     client.setPassive(options.passive);
+    client.tlsTrust().setMode(options.tls);
+    for (const std::string& fingerprint : options.trusted) {
+        if (!client.tlsTrust().trustEverywhere(fingerprint)) {
+            std::cerr << "lumaro-ftp: --trust " << fingerprint
+                      << ": not a SHA-256 fingerprint (64 hex digits, colons optional)\n";
+            return 1;
+        }
+    }
     if (!client.connect(options.host, gb(options.user), gb(options.password), options.port)) {
         return fail(client, "connect");
     }

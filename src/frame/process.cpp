@@ -1,6 +1,8 @@
 #include "frame/process.h"
 
 #include "frame/main_window_wiring.h"
+#include "ftp/tls_trust.h"
+#include "platform/filesystem/native_path.h"
 
 namespace lumaro::frame {
 
@@ -11,11 +13,12 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
       settings(options.settingsDirectory),
       ftp(options.timeouts),
       log(main.消息框),
+      tlsQuestions(main.dialogs),
       progress(main.进度条1, main.时钟1),
       icons(main.上传文件框, options.temporaryDirectory),
       listed(main.FTP目录框, main.dialogs),
       // The one cycle of the parts: a connect ends with a listing, a listing connects first.
-      connection({settings, ftp, windows, main,
+      connection({settings, ftp, windows, main, log,
                   [this](std::uint64_t verdictsBefore) {
                       remote.listRemoteDirectorySince(verdictsBefore);
                   },
@@ -39,6 +42,11 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
         connection.useServerForThisRun(
             {ftp::connectionStringFor(*options.link), options.link->path});
     }
+    // Trusted certificates, and the servers that spoke TLS, beside the settings file.
+    const std::string& settingsPath = settings.path();
+    ftp.tlsTrust().setTrustFile(filesystem::toNativePath(
+        settingsPath.substr(0, settingsPath.rfind('/') + 1) + std::string(ftp::kTrustFileName)));
+    ftp.setTlsQuestions(&tlsQuestions);
     wireMainWindow(*this);
 }
 

@@ -19,6 +19,7 @@
 #include "ftp/ftp_client.h"
 #include "ftp/listed_directory.h"
 #include "ftp/remote_browser.h"
+#include "ftp/tls_question_boxes.h"
 #include "icons/file_icons.h"
 #include "local/local_browser.h"
 #include "local/local_file_operations.h"
@@ -52,6 +53,7 @@ public:
     app::SettingsFile settings;
     ftp::FtpClient ftp;
     app::ActivityLog log;
+    ftp::TlsQuestionBoxes tlsQuestions;  // what a connect asks about certificates and clear text
     app::DownloadProgress progress;
     icons::FileIcons icons;
     ftp::ListedDirectory listed;  // the directory the remote rows were listed from

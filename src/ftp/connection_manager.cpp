@@ -119,8 +119,42 @@ bool ConnectionManager::login(const ConnectionString& target) {
              m.ftp.connect(target.host, target.user, target.password, target.port);
         finished = ++m_lastFinished;
     }
+    logSecurity(ok);
     publish(finished, ok, target.name);
     return ok;
+}
+
+// One line per connect: encrypted (with the protocol), in clear, or why encryption failed it.
+void ConnectionManager::logSecurity(bool ok) {
+    using ftp_session::FtpErrorKind;
+    using ftp_session::TlsOutcome;
+    if (ok) {
+        const TlsOutcome outcome = m.ftp.tlsOutcome();
+        switch (outcome.state) {
+            case TlsOutcome::State::Encrypted:
+                m.log.appendLine(text(kEncryptedLog) + "（" + outcome.protocol + "）");
+                return;
+            case TlsOutcome::State::Refused:
+                m.log.appendLine(kServerRefusedTlsLog);
+                return;
+            case TlsOutcome::State::None:
+                m.log.appendLine(kUnencryptedLog);
+                return;
+        }
+    }
+    switch (m.ftp.lastError().kind) {
+        case FtpErrorKind::CertificateUntrusted:
+            m.log.appendLine(kCertificateRefusedLog);
+            break;
+        case FtpErrorKind::TlsFailed:
+            m.log.appendLine(kTlsFailedLog);
+            break;
+        case FtpErrorKind::EncryptionUnavailable:
+            m.log.appendLine(kNoLongerEncryptedLog);
+            break;
+        default:
+            break;
+    }
 }
 
 void ConnectionManager::publish(unsigned long long finished, bool ok, const std::string& name) {

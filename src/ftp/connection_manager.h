@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "app/activity_log.h"
 #include "app/message_caption.h"
 #include "app/run_verdicts.h"
 #include "app/settings_file.h"
@@ -42,12 +43,21 @@ inline constexpr std::string_view kDisconnectedText = "已断开服务器";
 inline constexpr std::string_view kNoServerText = "请设定要连接的FTP服务器";
 inline constexpr std::string_view kTransferWouldEndText =
     "文件正在传输，连接其他服务器将中断传输。要继续连接吗？";
+// The message log's line about each connect's security.
+inline constexpr std::string_view kEncryptedLog = "已建立加密连接";  // + "（TLSv1.3）"
+inline constexpr std::string_view kServerRefusedTlsLog = "服务器不支持加密，本次连接未加密";
+inline constexpr std::string_view kUnencryptedLog = "本次连接未加密";
+inline constexpr std::string_view kCertificateRefusedLog = "服务器证书不受信任，已取消连接";
+inline constexpr std::string_view kTlsFailedLog = "建立加密连接失败，已取消连接";
+inline constexpr std::string_view kNoLongerEncryptedLog =
+    "服务器以前使用加密连接，现在不提供加密，已取消连接";
 
 struct ConnectionManagerDeps {
     const app::SettingsFile& settings;
     FtpClient& ftp;
     ui::WindowSystem& windows;
     ui::MainWindow& main;
+    app::ActivityLog& log;  // says how each connect was secured
     // The remote browser's listing, run at the end of a successful connect on its thread; its
     // file count is not written over a failed run's verdict written since `verdictsBefore`.
     std::function<void(std::uint64_t verdictsBefore)> listRemoteDirectory;
@@ -97,6 +107,7 @@ private:
     // answered No to going on.
     bool mayEndTransfers(const std::optional<ConnectionString>& target);
     void publish(unsigned long long finished, bool ok, const std::string& name);
+    void logSecurity(bool ok);
 
     ConnectionManagerDeps m;
     std::atomic<int> m_isConnected{0};

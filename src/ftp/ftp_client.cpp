@@ -8,6 +8,7 @@
 #include <cassert>
 
 #include "ftp/ftp_client_state.h"
+#include "ftp/tls_questions.h"
 #include "platform/threads/held_locks.h"
 
 namespace lumaro::ftp {
@@ -155,12 +156,77 @@ bool FtpClient::routeToOwnConnection(Work work, MarkedLock* primaryLock) {
     return !primaryLock->try_lock();
 }
 
+TlsTrust& FtpClient::tlsTrust() {
+    return m_shared->tls;
+}
+
+void FtpClient::setTlsQuestions(TlsQuestions* questions) {
+    MarkedLock lock(m_shared->mutex);
+    m_shared->questions = questions;
+}
+
+ftp_session::TlsOutcome FtpClient::tlsOutcome() const {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    return m_shared->tlsOutcome;
+}
+
 bool FtpClient::connect(const std::string& host, const std::string& user,
                         const std::string& password, int port) {
     CallGuard call(*this);
     if (port >= 0 && port <= 65535 && isConnectedAs(host, user, password, port)) {
         return renewPrimary(host, user, password, wirePortOf(port));
     }
+    m_shared->tls.beginSession();
+    // At most a certificate question and then one more connect: answers never loop.
+    for (int round = 0;; ++round) {
+        Refusal refusal;
+        if (connectOnce(host, user, password, port, refusal)) {
+            return true;
+        }
+        if (round > 0 ||
+            !settledByUser(host, static_cast<std::uint16_t>(port == 0 ? 21 : port), refusal)) {
+            return false;
+        }
+    }
+}
+
+// Asks the user about what refused the connect, with no lock held; true when the answer lets
+// the next connect go on.
+bool FtpClient::settledByUser(const std::string& host, std::uint16_t port, const Refusal& refusal) {
+    TlsQuestions* questions;
+    {
+        MarkedLock lock(m_shared->mutex);
+        questions = m_shared->questions;
+    }
+    TlsTrust& tls = m_shared->tls;
+    if (questions == nullptr) {
+        return false;
+    }
+    if (refusal.kind == FtpErrorKind::CertificateUntrusted && refusal.certificate) {
+        const std::string& fingerprint = refusal.certificate->fingerprint;
+        switch (
+            questions->askCertificate(*refusal.certificate, tls.trustedFingerprint(host, port))) {
+            case CertificateAnswer::TrustAlways:
+                tls.trustAlways(host, port, fingerprint);
+                return true;
+            case CertificateAnswer::TrustThisTime:
+                tls.trustForSession(host, port, fingerprint);
+                return true;
+            case CertificateAnswer::Refuse:
+                return false;
+        }
+    }
+    if (refusal.kind == FtpErrorKind::EncryptionUnavailable &&
+        tls.mode() == ftp_session::TlsMode::Auto && questions->allowClear(host, port)) {
+        tls.allowClearForSession(host, port);
+        return true;
+    }
+    return false;
+}
+
+bool FtpClient::connectOnce(const std::string& host, const std::string& user,
+                            const std::string& password, int port, Refusal& refusal) {
     disconnect();  // aborts a busy primary, so the lock below comes at once
     if (port < 0 || port > 65535) {
         return recordFailure(FtpErrorKind::InvalidArgument, "port out of range");
@@ -180,6 +246,7 @@ bool FtpClient::connect(const std::string& host, const std::string& user,
         generation = m_shared->generation;
         m_shared->primary = session;
     }
+    session->setTls(m_shared->tls.settingsFor(host, wirePort));
     bool ok = session->connect(host, wirePort, user, password);
     std::string directory = ok ? session->printDirectory().value_or("") : std::string();
     MarkedLock lock(m_shared->mutex);
@@ -192,6 +259,8 @@ bool FtpClient::connect(const std::string& host, const std::string& user,
     if (!ok) {
         m_shared->primary.reset();
         lock.unlock();
+        refusal.kind = session->lastError().kind;
+        refusal.certificate = session->refusedCertificate();
         return record(false, *session);
     }
     // Connected and published in one step with the check above: a disconnect either came
@@ -204,7 +273,11 @@ bool FtpClient::connect(const std::string& host, const std::string& user,
     m_shared->password = password;
     m_shared->port = wirePort;
     m_shared->currentDirectory = directory;
+    m_shared->tlsOutcome = session->tlsOutcome();
     lock.unlock();
+    if (session->tlsOutcome().state == ftp_session::TlsOutcome::State::Encrypted) {
+        m_shared->tls.rememberEncrypted(host, wirePort);
+    }
     return record(true, *session);
 }
 
@@ -242,6 +315,7 @@ bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
     if (m_primary) {
         m_primary->close();
     }
+    session->setTls(m_shared->tls.settingsFor(host, port));
     const bool ok = session->connect(host, port, user, password);
     std::string directory = ok ? session->printDirectory().value_or("") : std::string();
     MarkedLock lock(m_shared->mutex);
@@ -263,6 +337,7 @@ bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
     m_primary = session;
     m_primaryGeneration = generation;
     m_shared->currentDirectory = directory;
+    m_shared->tlsOutcome = session->tlsOutcome();
     lock.unlock();
     return record(true, *session);
 }
@@ -295,6 +370,7 @@ std::shared_ptr<FtpSession> FtpClient::closeConnections() {
         primary = std::move(m_shared->primary);
         workers.swap(m_shared->workers);
         m_shared->currentDirectory.clear();
+        m_shared->tlsOutcome = {};
     }
     for (const auto& weak : workers) {
         if (std::shared_ptr<WorkerConnection> worker = weak.lock()) {
@@ -350,6 +426,7 @@ bool FtpClient::loginPrimaryAgain() {
         port = m_shared->port;
         directory = m_shared->currentDirectory;
     }
+    session->setTls(m_shared->tls.settingsFor(host, port));
     if (!session->connect(host, port, user, password)) {
         return record(false, *session);
     }
@@ -426,6 +503,8 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
     std::shared_ptr<WorkerConnection> worker = slot.worker;
     MarkedLock busy(worker->busy);
     auto login = [&] {
+        // The primary's decisions hold here too; a worker never asks.
+        worker->session.setTls(m_shared->tls.settingsFor(host, port));
         if (worker->session.connect(host, port, user, password)) {
             return true;
         }

@@ -30,12 +30,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/ftp_session/list_parser.h"
+#include "platform/ftp_session/tls_types.h"
 
 namespace lumaro::ftp_session {
 class FtpSession;
@@ -45,6 +47,9 @@ class MarkedLock;
 }
 
 namespace lumaro::ftp {
+
+class TlsQuestions;
+class TlsTrust;
 
 class FtpClient {
 public:
@@ -57,9 +62,19 @@ public:
     // a passive fallback). Takes effect at the next connect.
     void setPassive(bool passive);
 
-    // Closes an open connection first; port 0 means 21. True when logged in. Connecting again
-    // with the account the session is logged in with renews the primary connection alone:
-    // the workers' connections, and the transfers running on them, go on.
+    // How connections are secured and which certificates are trusted (tls_trust.h).
+    TlsTrust& tlsTrust();
+    // Who is asked, during connect, about a certificate that did not verify or a server that
+    // no longer offers TLS; null (the default) asks no one and refuses.
+    void setTlsQuestions(TlsQuestions* questions);
+    // How the last successful connect secured its connection.
+    ftp_session::TlsOutcome tlsOutcome() const;
+
+    // Closes an open connection first; port 0 means 21. True when logged in. Secured as
+    // tlsTrust() says; a certificate or a missing TLS that the questions settle is tried
+    // once more with the user's answer. Connecting again with the account the session is
+    // logged in with renews the primary connection alone: the workers' connections, and the
+    // transfers running on them, go on.
     bool connect(const std::string& host, const std::string& user, const std::string& password,
                  int port);
     void disconnect();
@@ -122,6 +137,15 @@ private:
     std::string absolutePath(const std::string& path) const;
     bool record(bool ok, const ftp_session::FtpSession& session) const;
     bool recordFailure(ftp_session::FtpErrorKind kind, std::string message) const;
+
+    // What made a connect fail that the user may settle.
+    struct Refusal {
+        ftp_session::FtpErrorKind kind = ftp_session::FtpErrorKind::None;
+        std::optional<ftp_session::ServerCertificate> certificate;
+    };
+    bool connectOnce(const std::string& host, const std::string& user, const std::string& password,
+                     int port, Refusal& refusal);
+    bool settledByUser(const std::string& host, std::uint16_t port, const Refusal& refusal);
 
     SessionPtr closeConnections();
     void closeStalePrimary();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ftp/ftp_client.h"
+#include "ftp/tls_trust.h"
 #include "platform/ftp_session/ftp_session.h"
 
 namespace lumaro::ftp {
@@ -44,6 +45,9 @@ struct FtpClient::Shared {
     // without waiting for the primary lock.
     std::shared_ptr<ftp_session::FtpSession> primary;
     std::vector<std::weak_ptr<WorkerConnection>> workers;  // registered before their login
+    TlsTrust tls;                                          // has a lock of its own
+    TlsQuestions* questions = nullptr;                     // asked only outside every lock
+    ftp_session::TlsOutcome tlsOutcome;                    // of the primary's last connect
     std::atomic<int> callsRunning{0};  // public calls under way, for the destructor (no lock)
     // The bytes of the names one connection listed, and how the server writes its names, so
     // that every connection sends them back and writes new ones alike.
@@ -51,7 +55,6 @@ struct FtpClient::Shared {
         std::make_shared<ftp_session::ListedNameBook>();
 };
 
-// Counts a public call while it runs, so that the destructor can wait for it.
 // Counts a public call while it runs, so that the destructor can wait for it. It keeps the
 // shared state alive, so the count is never touched after the client is gone.
 class FtpClient::CallGuard {

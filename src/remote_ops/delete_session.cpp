@@ -14,6 +14,9 @@ bool meansSessionLost(FtpErrorKind kind) {
         case FtpErrorKind::ReplyMalformed:
         case FtpErrorKind::ReplyTooLong:
         case FtpErrorKind::Aborted:
+        case FtpErrorKind::TlsFailed:
+        case FtpErrorKind::CertificateUntrusted:
+        case FtpErrorKind::EncryptionUnavailable:
             return true;
         case FtpErrorKind::None:
         case FtpErrorKind::InvalidArgument:

@@ -5,6 +5,7 @@
 // Texts are GB18030.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumaro::ui {
 
@@ -30,6 +31,11 @@ public:
     virtual std::optional<std::string> inputBox(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& initial) = 0;
+    // A box with buttons of its own (`buttons`, in order): the position of the one pressed.
+    // Enter presses `defaultButton`; closing the box answers `escapeButton`.
+    virtual int choose(const std::string& caption, const std::string& text, MessageIcon icon,
+                       const std::vector<std::string>& buttons, int defaultButton,
+                       int escapeButton) = 0;
     // A folder chooser with an edit box for typing a path, showing `startFolder` first (when it
     // exists): the chosen path, nullopt when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& title,

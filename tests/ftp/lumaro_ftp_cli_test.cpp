@@ -11,6 +11,7 @@
 #include "platform/text/encoding.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
+#include "support/test_certificates.h"
 
 namespace lumaro::ftp {
 namespace {
@@ -184,6 +185,70 @@ TEST(LumaroFtpCli, NamesOfBothEncodingsOnAServerThatSaysNeither) {
 
     RunResult listed = run(work, login + "ls " + quote(remote + utf8Dir));
     EXPECT_EQ(listed.out, "f\t10\t" + text::toUtf8("改.txt") + "\n") << listed.err;
+}
+
+// Over TLS by default; --tls and --trust for scripts. An unverifiable certificate without a
+// matching --trust fails with its fingerprint in the message; the tool never asks.
+TEST(LumaroFtpCli, TlsOptions) {
+    test::TempDir work;
+    const std::string served = work.makeSubdir("served");
+    test::writeFile(fs::path(served) / "s.txt", "secret file");
+    const test::TestCertificate certificate =
+        test::makeSelfSignedCertificate(work.makeSubdir("certificate"), "server");
+    ASSERT_FALSE(certificate.fingerprint.empty());
+    test::ServerOptions tls;
+    tls.tlsCertificate = certificate.certificate;
+    tls.tlsKey = certificate.key;
+    std::string error;
+    auto tlsServer =
+        test::FtpServerProcess::startPyftpdlib(served, work.makeSubdir("w1"), tls, error);
+    ASSERT_TRUE(tlsServer) << error;
+    auto plainServer =
+        test::FtpServerProcess::startPyftpdlib(served, work.makeSubdir("w2"), {}, error);
+    ASSERT_TRUE(plainServer) << error;
+
+    std::string bare;  // the fingerprint as lower-case hex without colons
+    for (char c : certificate.fingerprint) {
+        if (c != ':') {
+            bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    struct Case {
+        bool tlsServer;
+        std::string options;
+        int status;
+        std::string inError;  // empty: succeeds with the listing
+    };
+    const Case cases[] = {
+        {true, "", 1, "certificate not trusted"},
+        {true, "--trust " + certificate.fingerprint, 0, ""},
+        {true, "--trust " + bare, 0, ""},
+        {true, "--tls require --trust " + bare, 0, ""},
+        {true, "--trust " + std::string(64, 'a'), 1, "certificate not trusted"},
+        {true, "--tls off", 1, "login refused"},  // the server requires TLS
+        {false, "", 0, ""},
+        {false, "--tls off", 0, ""},
+        {false, "--tls require", 1, "encryption unavailable"},
+        {false, "--tls sometimes", 1, "usage"},
+        {false, "--trust 12:34", 1, "not a SHA-256 fingerprint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.tlsServer ? "TLS server " : "plain server ") + c.options);
+        const auto& server = c.tlsServer ? tlsServer : plainServer;
+        const RunResult r = run(work, "-H 127.0.0.1 -P " + std::to_string(server->port()) +
+                                          " -u lumaro -p secret " + c.options + " ls /");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.inError.empty()) {
+            EXPECT_EQ(r.out, "f\t11\ts.txt\n");
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_NE(r.err.find(c.inError), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        if (c.inError == "certificate not trusted") {
+            EXPECT_NE(r.err.find(certificate.fingerprint), std::string::npos) << r.err;
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activity_log.h"
 #include "app/settings_file.h"
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
@@ -30,8 +31,9 @@ struct ServerManagerScene {
         : settings(directory),
           store(busyTimeout),
           // Only a connect that succeeds lists: none does here.
-          connection({settings, ftp, ws, ws.mainWindow(), [](std::uint64_t) {}, listed, verdicts,
-                      [] { return false; }}),
+          log(ws.mainWindow().消息框),
+          connection({settings, ftp, ws, ws.mainWindow(), log, [](std::uint64_t) {}, listed,
+                      verdicts, [] { return false; }}),
           manager({ws.serverManagerWindow(), ws.mainWindow().window, settings, store, directory,
                    connection, workers}),
           storePath(manager.storePath()) {
@@ -83,6 +85,7 @@ struct ServerManagerScene {
     ftp::FtpClient ftp;
     ftp::ListedDirectory listed{ws.mainWindow().FTP目录框, ws.mainWindow().dialogs};
     app::RunVerdicts verdicts;
+    app::ActivityLog log;
     ftp::ConnectionManager connection;
     platform::TrackedWorkers workers;  // awaited before the connection goes
     ServerManager manager;

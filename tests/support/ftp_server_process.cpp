@@ -72,6 +72,57 @@ print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
 
+// The TLS server: serves argv[1] on argv[2]:argv[3] (port 0: any) with the certificate argv[4]
+// and key argv[5]; TLS 1.0/1.1 only when argv[6] is 1; PROT answered 534 when argv[7] is 1;
+// data connections with the certificate argv[8] and key argv[9] when they are not empty.
+// Prints its port, then runs until killed.
+constexpr const char* kPyftpdlibTlsScript = R"PY(
+import sys
+from OpenSSL import SSL
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+root, address, port, cert, key = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+old_only, refuse_prot = sys.argv[6] == '1', sys.argv[7] == '1'
+auth = DummyAuthorizer()
+auth.add_user('lumaro', 'secret', root, perm='elradfmwMT')
+auth.add_anonymous(root, perm='elradfmwMT')
+class Handler(TLS_FTPHandler):
+    def ftp_PROT(self, line):
+        if refuse_prot:
+            self.respond('534 PROT P is not available.')
+        else:
+            TLS_FTPHandler.ftp_PROT(self, line)
+Handler.certfile = cert
+Handler.keyfile = key
+if old_only:
+    context = SSL.Context(SSL.TLS_METHOD)
+    context.set_min_proto_version(SSL.TLS1_VERSION)
+    context.set_max_proto_version(SSL.TLS1_1_VERSION)
+    context.set_cipher_list(b'DEFAULT:@SECLEVEL=0')
+    context.use_certificate_chain_file(cert)
+    context.use_privatekey_file(key)
+    Handler.ssl_context = context
+if sys.argv[8]:
+    data_context = SSL.Context(SSL.TLS_METHOD)
+    data_context.use_certificate_chain_file(sys.argv[8])
+    data_context.use_privatekey_file(sys.argv[9])
+    class DataHandler(TLS_DTPHandler):
+        def __init__(self, sock, cmd_channel):
+            super(TLS_DTPHandler, self).__init__(sock, cmd_channel)
+            if self.cmd_channel._prot:
+                self.secure_connection(data_context)
+    Handler.dtp_handler = DataHandler
+Handler.tls_control_required = True
+Handler.tls_data_required = True
+Handler.authorizer = auth
+Handler.use_encoding = 'utf8'
+Handler.timeout = 60
+server = FTPServer((address, port), Handler)
+print(server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)PY";
+
 pid_t spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& logPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -151,12 +202,31 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
         return nullptr;
     }
     // pyftpdlib is installed for the system interpreter only.
-    pid_t pid =
-        spawn({"/usr/bin/python3", "-c", kPyftpdlibScript, root,
-               std::to_string(options.maxConnectionsPerIp), options.refuseActive ? "1" : "0",
-               options.address, options.rawNames ? "1" : "0",
-               std::to_string(options.sendBytesPerSecond), options.logCommands ? "1" : "0"},
-              pipeFds[1], workDir + "/pyftpdlib.log");
+    const std::vector<std::string> arguments =
+        options.tlsCertificate.empty()
+            ? std::vector<std::string>{"/usr/bin/python3",
+                                       "-c",
+                                       kPyftpdlibScript,
+                                       root,
+                                       std::to_string(options.maxConnectionsPerIp),
+                                       options.refuseActive ? "1" : "0",
+                                       options.address,
+                                       options.rawNames ? "1" : "0",
+                                       std::to_string(options.sendBytesPerSecond),
+                                       options.logCommands ? "1" : "0"}
+            : std::vector<std::string>{"/usr/bin/python3",
+                                       "-c",
+                                       kPyftpdlibTlsScript,
+                                       root,
+                                       options.address,
+                                       std::to_string(options.port),
+                                       options.tlsCertificate,
+                                       options.tlsKey,
+                                       options.tlsOldOnly ? "1" : "0",
+                                       options.refuseProtP ? "1" : "0",
+                                       options.dataCertificate,
+                                       options.dataKey};
+    pid_t pid = spawn(arguments, pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {
         ::close(pipeFds[0]);
@@ -203,7 +273,7 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
         }
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::uint16_t port = freeLoopbackPort();
+        std::uint16_t port = options.port != 0 ? options.port : freeLoopbackPort();
         std::uint16_t pasvMin = freeLoopbackPort();
         std::string config = workDir + "/vsftpd.conf";
         std::ofstream out(config, std::ios::trunc);
@@ -222,6 +292,13 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
             << "\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
             << "xferlog_enable=NO\nmax_per_ip=0\nmax_clients=0\n"
             << "utf8_filesystem=" << (options.utf8 ? "YES" : "NO") << "\n";
+        if (!options.tlsCertificate.empty()) {
+            out << "ssl_enable=YES\nrsa_cert_file=" << options.tlsCertificate
+                << "\nrsa_private_key_file=" << options.tlsKey
+                << "\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
+                << "require_ssl_reuse=YES\nssl_ciphers=HIGH\n"
+                << "implicit_ssl=" << (options.implicitTls ? "YES" : "NO") << "\n";
+        }
         out.close();
         pid_t pid = spawn({"/usr/sbin/vsftpd", config}, -1, workDir + "/vsftpd.log");
         if (pid < 0) {

@@ -32,6 +32,21 @@ struct ServerOptions {
     // pyftpdlib only: every command and reply goes to WORKDIR/pyftpdlib.log ("<- CWD x",
     // "-> 250 ..."), so a test of a program run from outside sees what it asked the server.
     bool logCommands = false;
+
+    // TLS: the server's certificate and key (PEM files); empty: the server offers no TLS.
+    // pyftpdlib runs its TLS handler, which then requires TLS on both connections; vsftpd
+    // requires it for the login and the data (force_anon_*_ssl) and wants data connections to
+    // resume the control connection's session (require_ssl_reuse).
+    std::string tlsCertificate;
+    std::string tlsKey;
+    bool tlsOldOnly = false;   // pyftpdlib only: TLS 1.0 and 1.1, nothing newer
+    bool refuseProtP = false;  // pyftpdlib only: PROT P answered 534
+    bool implicitTls = false;  // vsftpd only: the handshake before the greeting
+    // pyftpdlib only: data connections show this certificate and key instead (and so cannot
+    // resume the control connection's session), as a server in the middle would.
+    std::string dataCertificate;
+    std::string dataKey;
+    std::uint16_t port = 0;  // pyftpdlib and vsftpd: this port instead of a free one
 };
 
 class FtpServerProcess {

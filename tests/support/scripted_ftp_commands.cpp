@@ -69,6 +69,7 @@ const std::map<std::string, ScriptedFtpServer::Handler>& ScriptedFtpServer::hand
         {"RNFR", &S::onRnfr}, {"RNTO", &S::onRnto}, {"SIZE", &S::onSize}, {"PORT", &S::onPort},
         {"EPRT", &S::onEprt}, {"EPSV", &S::onEpsv}, {"PASV", &S::onPasv}, {"LIST", &S::onList},
         {"MLSD", &S::onMlsd}, {"RETR", &S::onRetr}, {"STOR", &S::onStor}, {"QUIT", &S::onQuit},
+        {"AUTH", &S::onAuth},
     };
     return table;
 }
@@ -436,6 +437,34 @@ bool ScriptedFtpServer::onQuit(Client& client, const std::string&) {
         return false;
     }
     sendReply(client, "221 Bye.");
+    return false;
+}
+
+// AUTH TLS: refused, as by a server without TLS, unless a fault accepts it and then breaks the
+// handshake. Nothing the client sends afterwards is taken as a command.
+bool ScriptedFtpServer::onAuth(Client& client, const std::string&) {
+    const bool accepted =
+        m_config.has(HostileFault::TlsGarbage) || m_config.has(HostileFault::TlsClosed) ||
+        m_config.has(HostileFault::TlsStalled) || m_config.has(HostileFault::TlsClearText);
+    if (!accepted) {
+        return sendReply(client, "502 Command not implemented.");
+    }
+    if (!sendReply(client, "234 AUTH TLS successful.")) {
+        return false;
+    }
+    if (m_config.has(HostileFault::TlsClosed)) {
+        return false;
+    }
+    if (m_config.has(HostileFault::TlsStalled)) {
+        stallUntilHangUp(client.control, -1);
+        return false;
+    }
+    const std::string bytes =
+        m_config.has(HostileFault::TlsGarbage)
+            ? std::string("\x16\x03\x03\xff\xffno handshake here") + std::string(300, 'x')
+            : std::string("220 still speaking in clear\r\n");
+    sendAll(client.control, bytes, m_stopPipe[0]);
+    waitForHangUp(client.control, -1);
     return false;
 }
 

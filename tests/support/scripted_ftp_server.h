@@ -52,6 +52,11 @@ enum class HostileFault {
     DropMidListing,               // LIST/MLSD: half the listing, then both connections close
     GlobbingList,                 // LIST reads its argument as pure-ftpd does: see below
     ActiveRefusedAfterConnect,    // active mode: connect, close at once, then answer 425
+    // AUTH TLS is accepted (234), and then, instead of a TLS handshake:
+    TlsGarbage,    // bytes that are no TLS record, then silence
+    TlsClosed,     // the connection closes
+    TlsStalled,    // silence, the connection open
+    TlsClearText,  // the conversation goes on in clear ("220 ..." at once)
 };
 // GlobbingList: only the first blank-separated word of LIST's argument counts, a word starting
 // with "-" holds options (the current directory is listed), and wildcards ("*", "?", "[...]")
@@ -173,6 +178,7 @@ private:
     bool onRetr(Client& client, const std::string& argument);
     bool onStor(Client& client, const std::string& argument);
     bool onQuit(Client& client, const std::string& argument);
+    bool onAuth(Client& client, const std::string& argument);
 
     bool sendListing(Client& client, const std::string& argument, bool mlsd);
     std::string globbedListing(const Client& client, const std::string& argument) const;

@@ -19,6 +19,9 @@ constexpr uid_t kNobody = 65534;
 void connectToServer(SystemFixture& f) {
     f.ui().FTP目录框.setText(f.remoteRoot());  // kept by the connect: it holds the login directory
     f.user().choose(f.named().菜单项_连接);
+    // The connect logs one line about its encryption (connect_tls_test reads it); the tests
+    // here read what their transfers log after it.
+    f.process().log.clear();
 }
 
 fs::path onServer(SystemFixture& f, const std::string& relative) {

@@ -70,7 +70,11 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
     if (!sendLine(commandLine)) {
         return OpenResult::Failed;
     }
-    return awaitServerConnection(listener, channel);
+    const OpenResult result = awaitServerConnection(listener, channel);
+    if (result == OpenResult::Ok && !secureData(channel)) {
+        return OpenResult::Failed;
+    }
+    return result;
 }
 
 Fd FtpSession::listenBesideControl() const {
@@ -180,12 +184,24 @@ bool FtpSession::openPassive(const std::string& commandLine, DataChannel& channe
                    : fail(FtpErrorKind::DataConnection, "data connection failed: " + error);
     }
     channel.socket = TrackedSocket(m_abort, std::move(socket));
+    if (!sendLine(commandLine)) {
+        return false;
+    }
+    // The handshake goes first: a server may answer only once it is done.
+    if (m_protectData) {
+        if (!secureData(channel)) {
+            return false;
+        }
+        if (channel.preliminarySeen || channel.finalSeen) {
+            return true;
+        }
+    }
     FtpReply reply;
-    if (!sendLine(commandLine) || !readReply(reply)) {
+    if (!readReply(reply)) {
         return false;
     }
     if (!reply.isPreliminary()) {
-        channel.socket.reset();
+        channel.close();
         return fail(
             isDataRefusal(reply.code) ? FtpErrorKind::DataConnection : FtpErrorKind::CommandRefused,
             reply.joined(), reply.code);
@@ -231,6 +247,7 @@ bool FtpSession::takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>&
             return true;
         }
         if (reply.isPreliminary()) {
+            channel.preliminarySeen = true;
             if (!channel.announcedSize) {
                 channel.announcedSize = parseAnnouncedSize(reply.lastText());
             }
@@ -280,7 +297,7 @@ bool FtpSession::waitOnData(DataChannel& channel, short events, const char* what
 
 // The server refused the transfer on the control connection while it was under way.
 bool FtpSession::refusedTransfer(DataChannel& channel, const FtpReply& refusal) {
-    channel.socket.reset();
+    channel.close();
     return fail(isDataRefusal(refusal.code) ? FtpErrorKind::TransferIncomplete
                                             : FtpErrorKind::CommandRefused,
                 refusal.joined(), refusal.code);
@@ -289,7 +306,7 @@ bool FtpSession::refusedTransfer(DataChannel& channel, const FtpReply& refusal) 
 // After the data has moved: the server's final reply must confirm the whole transfer, and a
 // download must have brought every byte of the size it was known to have.
 bool FtpSession::finishTransfer(DataChannel& channel, std::uint64_t moved, bool checkSize) {
-    channel.socket.reset();
+    channel.close();
     FtpReply reply;
     if (!readFinalReply(reply, &channel.announcedSize)) {
         return false;

@@ -1,6 +1,5 @@
 #include "platform/ftp_session/file_sender.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +10,7 @@ namespace lumaro::ftp_session {
 
 FileSender::FileSender(int fd) : m_fd(fd), m_buffer(new char[kTransferBuffer]) {}
 
-ssize_t FileSender::step(int socket) {
+ssize_t FileSender::step(const StreamEnd& out) {
     m_localFailure = false;
     if (m_offset == m_pending) {
         const ssize_t got = refill();
@@ -20,7 +19,7 @@ ssize_t FileSender::step(int socket) {
             return got;  // 0: the end of the file; -1 with errno set
         }
     }
-    const ssize_t n = ::send(socket, m_buffer.get() + m_offset, m_pending - m_offset, MSG_NOSIGNAL);
+    const ssize_t n = out.send(m_buffer.get() + m_offset, m_pending - m_offset);
     if (n > 0) {
         m_offset += static_cast<std::size_t>(n);
     }

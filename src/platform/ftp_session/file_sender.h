@@ -4,12 +4,15 @@
 // fastest: measured on loopback against vsftpd and pyftpdlib, uploads through sendfile()
 // took a quarter longer.
 //
-// Contract: single-threaded; the descriptors stay open while the sender is used.
+// Contract: single-threaded; the descriptors stay open while the sender is used. After
+// EAGAIN the next step sends the same bytes again, as TLS wants.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <memory>
+
+#include "platform/ftp_session/stream_end.h"
 
 namespace lumaro::ftp_session {
 
@@ -20,7 +23,7 @@ public:
     // Bytes sent by this step; 0 at the end of the file; -1 with errno set on failure, where
     // localFailure() tells a read error of the file from a failure of the socket (EAGAIN:
     // the socket is full, wait and step again).
-    ssize_t step(int socket);
+    ssize_t step(const StreamEnd& out);
     bool localFailure() const { return m_localFailure; }
 
 private:

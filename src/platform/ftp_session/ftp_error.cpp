@@ -34,6 +34,12 @@ const char* errorKindName(FtpErrorKind kind) {
             return "listing too large";
         case FtpErrorKind::Aborted:
             return "aborted";
+        case FtpErrorKind::TlsFailed:
+            return "TLS failed";
+        case FtpErrorKind::CertificateUntrusted:
+            return "certificate not trusted";
+        case FtpErrorKind::EncryptionUnavailable:
+            return "encryption unavailable";
     }
     return "unknown";
 }

@@ -8,20 +8,23 @@ namespace lumaro::ftp_session {
 
 enum class FtpErrorKind {
     None,
-    NotConnected,        // no open control connection
-    InvalidArgument,     // a path or name holding CR, LF or NUL, or an empty name
-    ConnectFailed,       // host not resolved or TCP connect refused / timed out
-    LoginRefused,        // USER/PASS not accepted
-    Timeout,             // the peer stayed silent longer than the timeout allows
-    ConnectionClosed,    // the control connection ended unexpectedly
-    ReplyMalformed,      // a reply that breaks the protocol's rules
-    ReplyTooLong,        // a reply line or reply over the length bound
-    CommandRefused,      // the server answered with a 4xx/5xx code
-    DataConnection,      // no data connection could be opened
-    TransferIncomplete,  // the data ended before the announced size or without 226/250
-    LocalFile,           // reading or writing the local file failed
-    ListingTooLarge,     // a listing over the entry or byte bound of ListingLimits
-    Aborted,             // abort() was called
+    NotConnected,           // no open control connection
+    InvalidArgument,        // a path or name holding CR, LF or NUL, or an empty name
+    ConnectFailed,          // host not resolved or TCP connect refused / timed out
+    LoginRefused,           // USER/PASS not accepted
+    Timeout,                // the peer stayed silent longer than the timeout allows
+    ConnectionClosed,       // the control connection ended unexpectedly
+    ReplyMalformed,         // a reply that breaks the protocol's rules
+    ReplyTooLong,           // a reply line or reply over the length bound
+    CommandRefused,         // the server answered with a 4xx/5xx code
+    DataConnection,         // no data connection could be opened
+    TransferIncomplete,     // the data ended before the announced size or without 226/250
+    LocalFile,              // reading or writing the local file failed
+    ListingTooLarge,        // a listing over the entry or byte bound of ListingLimits
+    Aborted,                // abort() was called
+    TlsFailed,              // a TLS handshake failed, or the server would not protect the data
+    CertificateUntrusted,   // the server's certificate did not verify and was not accepted
+    EncryptionUnavailable,  // TLS is required (or was spoken before) and the server lacks it
 };
 
 struct FtpError {

@@ -34,8 +34,14 @@ bool FtpSession::fail(FtpErrorKind kind, std::string message, int code) {
 
 // A failure after which the conversation's state is unknown: the connection is closed.
 bool FtpSession::fatal(FtpErrorKind kind, std::string message) {
-    m_control.reset();
+    dropControl();
     return fail(kind, std::move(message));
+}
+
+// Closes the control connection, its TLS stream first (which never closes the socket).
+void FtpSession::dropControl() {
+    m_controlTls.reset();
+    m_control.reset();
 }
 
 bool FtpSession::failFromWait(WaitResult result, const std::string& what) {
@@ -79,6 +85,9 @@ void FtpSession::resetConversation() {
     m_activeFailed = false;
     m_epsvFailed = false;
     m_listAll = ListAll::Unknown;
+    m_tlsOutcome = {};
+    m_refusedCertificate.reset();
+    m_protectData = false;
 }
 
 bool FtpSession::connect(const std::string& host, std::uint16_t port, const std::string& user,
@@ -91,11 +100,17 @@ bool FtpSession::connect(const std::string& host, std::uint16_t port, const std:
     if (hasLineBreakOrNul(user) || hasLineBreakOrNul(password)) {
         return fail(FtpErrorKind::InvalidArgument, "user or password holds CR, LF or NUL");
     }
-    if (!openControl(host, port == 0 ? 21 : port)) {
+    m_host = host;
+    m_port = port == 0 ? 21 : port;
+    if (!openControl(host, m_port)) {
+        return false;
+    }
+    // Implicit TLS: the handshake comes before the server says anything.
+    if (m_tls.implicit && m_tls.mode != TlsMode::Off && !secureControl()) {
         return false;
     }
     if (!login(user, password)) {
-        m_control.reset();
+        dropControl();
         return false;
     }
     return true;
@@ -139,6 +154,9 @@ bool FtpSession::login(const std::string& user, const std::string& password) {
     if (reply.code != 220) {
         return fail(FtpErrorKind::LoginRefused, "greeting: " + reply.joined(), reply.code);
     }
+    if (!startTls()) {
+        return false;
+    }
     if (!command("USER " + (user.empty() ? std::string("anonymous") : user), reply)) {
         return false;
     }
@@ -148,7 +166,7 @@ bool FtpSession::login(const std::string& user, const std::string& password) {
     if (reply.code != 230 && reply.code != 202) {
         return fail(FtpErrorKind::LoginRefused, reply.joined(), reply.code);
     }
-    return negotiate();
+    return protectData() && negotiate();
 }
 
 // FEAT, UTF-8 names when offered, binary type.
@@ -183,7 +201,7 @@ void FtpSession::close() {
         // thread keeps the connection until the answer comes, kQuitReplyWait at most.
         lingerThenClose(m_control.release(), std::min(m_timeouts.reply, kQuitReplyWait));
     }
-    m_control.reset();
+    dropControl();
     m_error = kept;
 }
 

@@ -14,8 +14,8 @@
 // The members are defined in these files: ftp_session.cpp (connecting, logging in, short
 // commands), ftp_session_replies.cpp (the control connection's lines and replies),
 // data_connection.cpp (opening and waiting on data connections), ftp_transfers.cpp
-// (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with ".")
-// and list_from_inside.cpp.
+// (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with "."),
+// list_from_inside.cpp and ftp_session_tls.cpp (FTP over TLS).
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +34,8 @@
 #include "platform/ftp_session/listed_name_book.h"
 #include "platform/ftp_session/name_lookup.h"
 #include "platform/ftp_session/socket_io.h"
+#include "platform/ftp_session/stream_end.h"
+#include "platform/ftp_session/tls_types.h"
 #include "platform/ftp_session/wire_names.h"
 
 namespace lumaro::ftp_session {
@@ -45,9 +47,12 @@ public:
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
-    // Looks the host up and connects (port 0 means 21) within the connect timeout, logs in,
-    // reads FEAT, asks for UTF-8 names (OPTS UTF8 ON) and sets binary type. Closes an open
-    // connection first. abort() ends it at any step, the name lookup included.
+    // Looks the host up and connects (port 0 means 21) within the connect timeout, secures
+    // the connection as setTls() says (AUTH TLS, or implicit TLS; the certificate judged
+    // before the password goes out), logs in, protects the data connections (PBSZ 0, PROT P)
+    // when encrypted, reads FEAT, asks for UTF-8 names (OPTS UTF8 ON) and sets binary type.
+    // Closes an open connection first. abort() ends it at any step, the name lookup and the
+    // handshake included.
     bool connect(const std::string& host, std::uint16_t port, const std::string& user,
                  const std::string& password);
     // Sends QUIT and returns at once; the connection closes when the server has answered,
@@ -60,6 +65,16 @@ public:
     void setNameBook(std::shared_ptr<ListedNameBook> book) { m_names.setNameBook(std::move(book)); }
     // The resolver connect() asks for the host's addresses; the system's by default.
     void setNameLookup(NameLookup lookup) { m_lookup = std::move(lookup); }
+
+    // How the next connects are secured (tls_types.h); by default TLS when offered, and
+    // certificates that do not verify are refused.
+    void setTls(TlsSettings settings) { m_tls = std::move(settings); }
+    // How the last connect secured the connection.
+    const TlsOutcome& tlsOutcome() const { return m_tlsOutcome; }
+    // The certificate the last connect refused (CertificateUntrusted), for the caller to show.
+    const std::optional<ServerCertificate>& refusedCertificate() const {
+        return m_refusedCertificate;
+    }
 
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
@@ -106,9 +121,17 @@ public:
 private:
     struct DataChannel {
         TrackedSocket socket;
+        std::unique_ptr<TlsStream> tls;              // when data connections are protected (PROT P)
         std::optional<std::uint64_t> announcedSize;  // from the server's 150 reply
         std::optional<std::uint64_t> expectedSize;   // from the caller or from SIZE
-        bool finalSeen = false;  // the final reply came early and waits in m_pushedBack
+        bool finalSeen = false;        // the final reply came early and waits in m_pushedBack
+        bool preliminarySeen = false;  // a 1xx reply was taken while the connection opened
+
+        StreamEnd end() const { return {socket.get(), tls.get()}; }
+        void close() {
+            tls.reset();
+            socket.reset();
+        }
     };
     enum class OpenResult { Ok, Failed, TryPassive };
     enum class Arrival { Bytes, Nothing, Failed };
@@ -120,12 +143,25 @@ private:
     bool ready();
     std::optional<std::string> toWire(std::string_view text);
     void resetConversation();
+    void dropControl();
     bool openControl(const std::string& host, std::uint16_t port);
     bool login(const std::string& user, const std::string& password);
     bool negotiate();
     bool simpleCommand(std::string_view verb, std::string_view path, int okClass);
 
+    // ftp_session_tls.cpp
+    bool startTls();
+    bool secureControl();
+    bool handshakeControl();
+    bool judgeCertificate();
+    bool protectData();
+    bool secureData(DataChannel& channel);
+    bool dataHandshakeFailed(DataChannel& channel, const std::string& why);
+    bool closeDataTls(DataChannel& channel);
+    void drainData(DataChannel& channel);
+
     // ftp_session_replies.cpp
+    StreamEnd controlEnd() const { return {m_control.get(), m_controlTls.get()}; }
     bool sendLine(std::string_view line);
     Arrival receiveControl();
     bool takeReply(FtpReply& reply, bool& got);
@@ -184,6 +220,13 @@ private:
     NameLookup m_lookup = systemLookup;
     AbortSignal m_abort;
     TrackedSocket m_control;
+    std::unique_ptr<TlsStream> m_controlTls;  // while the control connection is encrypted
+    std::string m_host;                       // as given to connect, for certificate checks
+    std::uint16_t m_port = 0;
+    TlsSettings m_tls;
+    TlsOutcome m_tlsOutcome;
+    std::optional<ServerCertificate> m_refusedCertificate;
+    bool m_protectData = false;  // PROT P was accepted: data connections use TLS
     SocketAddress m_peer;
     SocketAddress m_local;
     ReplyFramer m_framer;

@@ -19,15 +19,14 @@ bool FtpSession::sendLine(std::string_view line) {
     out += "\r\n";
     std::size_t sent = 0;
     while (sent < out.size()) {
-        const ssize_t n =
-            ::send(m_control.get(), out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = controlEnd().send(out.data() + sent, out.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            const WaitResult w =
-                waitFor(m_control.get(), POLLOUT, m_timeouts.reply, m_abort.eventFd());
+            const WaitResult w = waitFor(m_control.get(), controlEnd().waitEvents(POLLOUT),
+                                         m_timeouts.reply, m_abort.eventFd());
             if (w != WaitResult::Ready) {
                 return failFromWait(w, "the control connection");
             }
@@ -42,7 +41,7 @@ bool FtpSession::sendLine(std::string_view line) {
 FtpSession::Arrival FtpSession::receiveControl() {
     char buffer[kControlReadChunk];
     while (true) {
-        const ssize_t n = ::recv(m_control.get(), buffer, sizeof buffer, 0);
+        const ssize_t n = controlEnd().receive(buffer, sizeof buffer);
         if (n > 0) {
             m_framer.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             return Arrival::Bytes;
@@ -55,7 +54,8 @@ FtpSession::Arrival FtpSession::receiveControl() {
             return Arrival::Nothing;
         }
         if (errno != EINTR) {
-            fatal(FtpErrorKind::ConnectionClosed, std::strerror(errno));
+            fatal(FtpErrorKind::ConnectionClosed,
+                  errno == EPROTO && m_controlTls ? m_controlTls->error() : std::strerror(errno));
             return Arrival::Failed;
         }
     }
@@ -104,7 +104,8 @@ bool FtpSession::readReply(FtpReply& reply, std::chrono::milliseconds timeout) {
         if (got) {
             return true;
         }
-        const WaitResult w = waitFor(m_control.get(), POLLIN, timeout, m_abort.eventFd());
+        const WaitResult w =
+            waitFor(m_control.get(), controlEnd().waitEvents(POLLIN), timeout, m_abort.eventFd());
         if (w != WaitResult::Ready) {
             return failFromWait(w, "a reply");
         }

@@ -68,7 +68,7 @@ bool FtpSession::askSize(const std::string& wirePath, std::optional<std::uint64_
 ssize_t FtpSession::receiveData(DataChannel& channel, char* buffer, std::size_t size,
                                 const char* what) {
     while (true) {
-        const ssize_t n = ::recv(channel.socket.get(), buffer, size, 0);
+        const ssize_t n = channel.end().receive(buffer, size);
         if (n >= 0) {
             return n;
         }
@@ -79,7 +79,7 @@ ssize_t FtpSession::receiveData(DataChannel& channel, char* buffer, std::size_t 
             dataBroke(channel, errno);
             return -1;
         }
-        if (!waitOnData(channel, POLLIN, what)) {
+        if (!waitOnData(channel, channel.end().waitEvents(POLLIN), what)) {
             return -1;
         }
     }
@@ -88,14 +88,15 @@ ssize_t FtpSession::receiveData(DataChannel& channel, char* buffer, std::size_t 
 // The data connection was reset: the data is cut short whatever the server says next. Its
 // final reply is read so that the conversation stays in step.
 bool FtpSession::dataBroke(DataChannel& channel, int error) {
-    channel.socket.reset();
+    const std::string why =
+        error == EPROTO && channel.tls ? channel.tls->error() : std::string(std::strerror(error));
+    channel.close();
     FtpReply reply;
     if (!readFinalReply(reply)) {
         return false;
     }
     // A 425 here says the server never meant to use the connection (see retryPassively).
-    return fail(FtpErrorKind::TransferIncomplete,
-                std::string("data connection broke: ") + std::strerror(error),
+    return fail(FtpErrorKind::TransferIncomplete, "data connection broke: " + why,
                 reply.code == 425 ? 425 : 0);
 }
 
@@ -191,7 +192,7 @@ const char* FtpSession::listingBoundPassed(std::size_t entryCount) const {
 // Ends a listing that grew past its bounds: the data connection is closed, the server's final
 // reply read (so that the session stays usable), and the listing fails.
 bool FtpSession::stopListing(DataChannel& channel, const std::string& why) {
-    channel.socket.reset();
+    channel.close();
     FtpReply reply;
     if (!readFinalReply(reply)) {
         return false;
@@ -254,7 +255,7 @@ bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& receiv
 bool FtpSession::sendFileData(DataChannel& channel, int fd, std::uint64_t& sent) {
     FileSender sender(fd);
     while (true) {
-        const ssize_t n = sender.step(channel.socket.get());
+        const ssize_t n = sender.step(channel.end());
         if (n > 0) {
             sent += static_cast<std::uint64_t>(n);
             m_bytes.store(sent, std::memory_order_relaxed);
@@ -266,7 +267,7 @@ bool FtpSession::sendFileData(DataChannel& channel, int fd, std::uint64_t& sent)
             return fatal(FtpErrorKind::LocalFile,
                          std::string("cannot read the local file: ") + std::strerror(errno));
         } else if (errno == EAGAIN) {
-            if (!waitOnData(channel, POLLOUT, "the data connection")) {
+            if (!waitOnData(channel, channel.end().waitEvents(POLLOUT), "the data connection")) {
                 return false;
             }
         } else {
@@ -294,7 +295,11 @@ bool FtpSession::storeOnce(int fd, const std::string& wirePath) {
         return false;
     }
     // Closing our side tells the server the file is complete.
+    if (!closeDataTls(channel)) {
+        return false;
+    }
     ::shutdown(channel.socket.get(), SHUT_WR);
+    drainData(channel);
     return finishTransfer(channel, sent, false);
 }
 

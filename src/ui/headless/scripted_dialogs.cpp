@@ -46,6 +46,24 @@ std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& titl
     return a;
 }
 
+int ScriptedDialogs::choose(const std::string& caption, const std::string& text, MessageIcon icon,
+                            const std::vector<std::string>& buttons, int defaultButton,
+                            int escapeButton) {
+    std::lock_guard lock(m_mutex);
+    m_shown.push_back({DialogKind::Choice, caption, text, icon, {}, buttons, defaultButton});
+    if (m_choices.empty()) {
+        return defaultButton;
+    }
+    const int a = m_choices.front();
+    m_choices.pop_front();
+    return a;
+}
+
+void ScriptedDialogs::queueChoice(int button) {
+    std::lock_guard lock(m_mutex);
+    m_choices.push_back(button);
+}
+
 void ScriptedDialogs::queueConfirm(Answer answer) {
     std::lock_guard lock(m_mutex);
     m_confirms.push_back(answer);

@@ -13,7 +13,7 @@
 
 namespace lumaro::ui::headless {
 
-enum class DialogKind { Message, Confirm, Input, Folder };
+enum class DialogKind { Message, Confirm, Input, Folder, Choice };
 
 struct ShownDialog {
     DialogKind kind;
@@ -22,6 +22,8 @@ struct ShownDialog {
     MessageIcon icon = MessageIcon::None;
     std::string initial;                 // an input box's text, a folder chooser's start folder
     Answer defaultAnswer = Answer::Yes;  // confirmation only
+    std::vector<std::string> buttons;    // choice only
+    int defaultButton = 0;               // choice only
 };
 
 class ScriptedDialogs : public ui::Dialogs {
@@ -34,7 +36,12 @@ public:
                                         const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& startFolder) override;
+    int choose(const std::string& caption, const std::string& text, MessageIcon icon,
+               const std::vector<std::string>& buttons, int defaultButton,
+               int escapeButton) override;
 
+    // A choice with no answer queued presses its default button.
+    void queueChoice(int button);
     void queueConfirm(Answer answer);
     void queueInput(std::optional<std::string> answer);
     void queueFolder(std::optional<std::string> answer);
@@ -49,6 +56,7 @@ private:
     std::deque<Answer> m_confirms;
     std::deque<std::optional<std::string>> m_inputs;
     std::deque<std::optional<std::string>> m_folders;
+    std::deque<int> m_choices;
     std::vector<ShownDialog> m_shown;
 };
 

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
 
 #include "ui/qt/text_bridge.h"
 
@@ -65,6 +67,25 @@ std::optional<std::string> Dialogs::inputBox(const std::string& caption, const s
         }
         return fromQString(dialog.textValue());
     });
+}
+
+int Dialogs::choose(const std::string& caption, const std::string& text, MessageIcon icon,
+                    const std::vector<std::string>& buttons, int defaultButton, int escapeButton) {
+    const std::optional<int> pressed = m_ui.call([&]() -> std::optional<int> {
+        QMessageBox box(qtIcon(icon), toQString(caption), toQString(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        std::vector<QPushButton*> made;
+        for (const std::string& label : buttons) {
+            made.push_back(box.addButton(toQString(label), QMessageBox::ActionRole));
+        }
+        box.setDefaultButton(made.at(static_cast<std::size_t>(defaultButton)));
+        box.setEscapeButton(made.at(static_cast<std::size_t>(escapeButton)));
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        const auto it = std::find(made.begin(), made.end(), box.clickedButton());
+        return it == made.end() ? escapeButton : static_cast<int>(it - made.begin());
+    });
+    return pressed.value_or(escapeButton);
 }
 
 std::optional<std::string> Dialogs::chooseFolder(const std::string& title,
