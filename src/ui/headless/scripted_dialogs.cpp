@@ -50,7 +50,8 @@ int ScriptedDialogs::choose(const std::string& caption, const std::string& text,
                             const std::vector<std::string>& buttons, int defaultButton,
                             int escapeButton) {
     std::lock_guard lock(m_mutex);
-    m_shown.push_back({DialogKind::Choice, caption, text, icon, {}, buttons, defaultButton});
+    m_shown.push_back(
+        {DialogKind::Choice, caption, text, icon, {}, Answer::Yes, buttons, defaultButton});
     if (m_choices.empty()) {
         return defaultButton;
     }
