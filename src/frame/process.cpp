@@ -29,6 +29,9 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
       download({ftp, main, log, progress, workers, transferFlag, local,
                 std::move(options.openWithShell)}) {
     wireMainWindow(*this);
+    // A server that closed the session is met with a new login by the next operation; the
+    // user learns of it from the log alone.
+    ftp.setLoginAgainNotice([this] { log.appendLine(ftp::kLoggedInAgainLine); });
 }
 
 void Process::open() {

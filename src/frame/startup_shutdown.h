@@ -48,6 +48,7 @@ public:
 
 private:
     bool settingsFileExists() const;
+    void removeAbandonedDownloads(const std::string& history);
     StartupShutdownDeps m;
 };
 

@@ -29,6 +29,9 @@ inline constexpr std::string_view kConnectingText = "正在连接服务器...";
 inline constexpr std::string_view kConnectFailedText = "连接服务器失败！";
 inline constexpr std::string_view kDisconnectedText = "已断开服务器";
 inline constexpr std::string_view kNoServerText = "请设定要连接的FTP服务器";
+// The log line after the server had closed the session (it was idle, or the connection was
+// lost) and an operation logged in again on its own.
+inline constexpr std::string_view kLoggedInAgainLine = "与服务器的连接已断开，已重新连接";
 
 struct ConnectionManagerDeps {
     const app::SettingsFile& settings;

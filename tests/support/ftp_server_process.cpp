@@ -28,15 +28,16 @@ namespace {
 
 // The server: serves argv[1], limits connections per address to argv[2] (0 = none),
 // refuses active mode when argv[3] is 1, listens on address argv[4], serves non-UTF-8 names as
-// their bytes when argv[5] is 1, prints its port on
-// stdout, then runs until killed.
+// their bytes when argv[5] is 1, sends at most argv[6] bytes a second on data connections
+// (0 = no bound), prints its port on stdout, then runs until killed.
 constexpr const char* kPyftpdlibScript = R"PY(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 root, limit, refuse_active, address = sys.argv[1], int(sys.argv[2]), sys.argv[3] == '1', sys.argv[4]
 raw_names = sys.argv[5] == '1'
+rate = int(sys.argv[6])
 auth = DummyAuthorizer()
 auth.add_user('lumaro', 'secret', root, perm='elradfmwMT')
 auth.add_anonymous(root, perm='elradfmwMT')
@@ -56,6 +57,12 @@ Handler.use_encoding = 'utf8'
 if raw_names:
     Handler.unicode_errors = 'surrogateescape'
 Handler.timeout = 60
+if rate:
+    class Throttled(ThrottledDTPHandler):
+        read_limit = rate
+        write_limit = rate
+    Handler.dtp_handler = Throttled
+    Handler.use_sendfile = False  # sendfile() would pass the bound by
 server = FTPServer((address, 0), Handler)
 server.max_cons_per_ip = limit
 print(server.socket.getsockname()[1], flush=True)
@@ -141,11 +148,11 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
         return nullptr;
     }
     // pyftpdlib is installed for the system interpreter only.
-    pid_t pid =
-        spawn({"/usr/bin/python3", "-c", kPyftpdlibScript, root,
-               std::to_string(options.maxConnectionsPerIp), options.refuseActive ? "1" : "0",
-               options.address, options.rawNames ? "1" : "0"},
-              pipeFds[1], workDir + "/pyftpdlib.log");
+    pid_t pid = spawn(
+        {"/usr/bin/python3", "-c", kPyftpdlibScript, root,
+         std::to_string(options.maxConnectionsPerIp), options.refuseActive ? "1" : "0",
+         options.address, options.rawNames ? "1" : "0", std::to_string(options.maxBytesPerSecond)},
+        pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {
         ::close(pipeFds[0]);
@@ -210,7 +217,11 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
             << "\nport_enable=" << (options.refuseActive ? "NO" : "YES")
             << "\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
             << "xferlog_enable=NO\nmax_per_ip=0\nmax_clients=0\n"
-            << "utf8_filesystem=" << (options.utf8 ? "YES" : "NO") << "\n";
+            << "utf8_filesystem=" << (options.utf8 ? "YES" : "NO") << "\n"
+            << "anon_max_rate=" << options.maxBytesPerSecond << "\n";
+        if (options.idleSessionTimeout > 0) {
+            out << "idle_session_timeout=" << options.idleSessionTimeout << "\n";
+        }
         out.close();
         pid_t pid = spawn({"/usr/sbin/vsftpd", config}, -1, workDir + "/vsftpd.log");
         if (pid < 0) {

@@ -26,6 +26,11 @@ struct ServerOptions {
     // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
     // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
     bool rawNames = false;
+    // Data connections send at most this many bytes a second (0: no bound), so that a test
+    // can catch a download halfway.
+    int maxBytesPerSecond = 0;
+    // vsftpd only: idle_session_timeout, seconds (0: vsftpd's default).
+    int idleSessionTimeout = 0;
 };
 
 class FtpServerProcess {
