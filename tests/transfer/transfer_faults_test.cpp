@@ -404,7 +404,9 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     EXPECT_EQ(s.f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数：0   失败个数：3");
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
-    EXPECT_EQ(treeOf(s.local), Texts{});  // no partial and no temporary file
+    // No file under a final name; only the bytes of the first, kept to be continued.
+    EXPECT_EQ(treeOf(s.local).size(), 1u);
+    EXPECT_EQ(partialFilesBelow(s.local), Texts{"a.bin"});
 }
 
 // Names a server sends (or a list holds) that would lead out of the target folder are never
