@@ -163,7 +163,12 @@ TEST(FtpClientRace, HangingWorkerLoginIsAbortedByDisconnectAndDestruction) {
         worker.join();
         EXPECT_TRUE(waitForConnections(port, 1));  // only the silent one
         EXPECT_FALSE(fs::exists(dir.path() / "data.bin"));
-        EXPECT_EQ(test_support::tempFilesIn(dir.path()), std::vector<std::string>{});
+        // At most the bytes that came, kept to be continued.
+        for (const std::string& name : test_support::tempFilesIn(dir.path())) {
+            EXPECT_NE(name.find(".lumaro-part-r"), std::string::npos) << name;
+            const std::string bytes = test::readFile(dir.path() / name);
+            EXPECT_EQ(std::string("content").compare(0, bytes.size(), bytes), 0) << bytes;
+        }
     }
 }
 
