@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+#include "ftp/download_temp_file.h"
+#include "ftp/download_temp_path.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_client_test_support.h"
 #include "ftp/resumed_download.h"
@@ -179,6 +182,57 @@ TEST(ResumedDownloads, TwoDownloadsToOnePathNeverShareThePartialFile) {
     EXPECT_TRUE(firstOk);
     EXPECT_TRUE(test::readFile(target) == test::patternBytes(kSize, 5));
     EXPECT_EQ(count(server.verbs(), "REST"), 0);
+    EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
+}
+
+// A link planted at the name of the partial file is neither followed nor removed: the
+// download takes a file of its own, and the file the link points at keeps its content.
+TEST(ResumedDownloads, ALinkAtThePartialFilesNameIsNotWrittenThrough) {
+    const std::string content = test::patternBytes(kSize, 5);
+    test::ScriptedServerConfig config;
+    config.mdtmAndRest = true;
+    config.files = {{"data.bin", content}};
+    config.faults = {HostileFault::DropMidTransfer};
+    config.faultyTransfers = 1;
+    test::ScriptedFtpServer server(config);
+    test::TempDir dir;
+    const fs::path target = dir.path() / "data.bin";
+    const fs::path victim = dir.path() / "victim.txt";
+    test::writeFile(victim, "not yours");
+    const std::string origin = "127.0.0.1:" + std::to_string(server.port()) + " u";
+    const fs::path link = downloadTempPath(
+        target.string(),
+        "r" + resumeKey(origin, "/data.bin", "data.bin", {kSize, "20240101000000"}));
+    FtpClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", "u", "p", server.port()));
+    // The name is the one a download cut short leaves.
+    EXPECT_FALSE(client.downloadFile("/data.bin", target.string()));
+    ASSERT_EQ(tempFilesIn(dir.path()), NoNames{link.filename().string()});
+    fs::remove(link);
+    fs::create_symlink(victim, link);
+
+    ASSERT_TRUE(client.downloadFile("/data.bin", target.string())) << client.lastError().message;
+    EXPECT_TRUE(test::readFile(target) == content);
+    EXPECT_EQ(test::readFile(victim), "not yours");
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// The clean-up at start takes only files no download holds: a partial file being written,
+// however old its last write, stays; one given up goes once it is old enough.
+TEST(AbandonedDownloads, OnlyOldFilesNoDownloadHoldsGo) {
+    test::TempDir dir;
+    const auto now = std::chrono::system_clock::now();
+    const std::string finalPath = (dir.path() / "a.bin").string();
+    {
+        DownloadTempFile held(finalPath, "0123456789abcdef");
+        ASSERT_TRUE(held.isOpen() && held.resumable());
+        ASSERT_EQ(::write(held.fd(), "abc", 3), 3);
+        EXPECT_EQ(removeAbandonedDownloads(dir.str(), now + 24h * 30, kAbandonedDownloadAge), 0);
+        EXPECT_EQ(tempFilesIn(dir.path()).size(), 1u);
+    }
+    EXPECT_EQ(tempFilesIn(dir.path()).size(), 1u);  // kept with its bytes
+    EXPECT_EQ(removeAbandonedDownloads(dir.str(), now, kAbandonedDownloadAge), 0);
+    EXPECT_EQ(removeAbandonedDownloads(dir.str(), now + 24h * 30, kAbandonedDownloadAge), 1);
     EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
 }
 
