@@ -236,6 +236,22 @@ TEST(AbandonedDownloads, OnlyOldFilesNoDownloadHoldsGo) {
     EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
 }
 
+// The end of the process removes the one-off files of downloads under way, never a partial
+// file that can be continued; that one can still be put in place.
+TEST(AbandonedDownloads, TheEndOfTheProcessKeepsResumableFiles) {
+    test::TempDir dir;
+    DownloadTempFile oneOff((dir.path() / "a.bin").string());
+    DownloadTempFile resumable((dir.path() / "b.bin").string(), "0123456789abcdef");
+    ASSERT_TRUE(oneOff.isOpen() && !oneOff.resumable());
+    ASSERT_TRUE(resumable.isOpen() && resumable.resumable());
+    ASSERT_EQ(::write(resumable.fd(), "abc", 3), 3);
+    removeUnfinishedDownloads();
+    EXPECT_EQ(tempFilesIn(dir.path()).size(), 1u);
+    EXPECT_TRUE(resumable.commit()) << resumable.error();
+    EXPECT_EQ(test::readFile(dir.path() / "b.bin"), "abc");
+    EXPECT_FALSE(oneOff.commit());
+}
+
 // Real servers continue with REST too: a download stopped at about a quarter (the client
 // disconnects, as when the user closes the program) is continued by the next one.
 class RealServerResume : public testing::TestWithParam<const char*> {};
