@@ -309,8 +309,15 @@ TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
     s.f.user().choose(s.f.named().菜单项_断开);  // ends without the hold being released
 
     EXPECT_EQ(readFile(s.mine("data.bin")), "precious");
-    EXPECT_EQ(temporaryFilesBelow(s.local).size(), 1u);
-    EXPECT_EQ(partialFilesBelow(s.local), Texts{"data.bin"});  // kept to be continued
+    // At most the bytes that had come (none, if the disconnect was first), kept to be
+    // continued; nothing else.
+    const Texts temporary = temporaryFilesBelow(s.local);
+    EXPECT_LE(temporary.size(), 1u);
+    EXPECT_EQ(partialFilesBelow(s.local).size(), temporary.size());
+    for (const std::string& name : temporary) {
+        const std::string bytes = readFile(s.local / name);
+        EXPECT_EQ(remoteFiles({"data.bin"}, 300000)["data.bin"].compare(0, bytes.size(), bytes), 0);
+    }
     EXPECT_EQ(s.f.user().logLines(), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
 }
@@ -404,9 +411,11 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     EXPECT_EQ(s.f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数：0   失败个数：3");
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
-    // No file under a final name; only the bytes of the first, kept to be continued.
-    EXPECT_EQ(treeOf(s.local).size(), 1u);
-    EXPECT_EQ(partialFilesBelow(s.local), Texts{"a.bin"});
+    // No file under a final name; at most the bytes of the first that had come, kept to be
+    // continued.
+    EXPECT_LE(treeOf(s.local).size(), 1u);
+    EXPECT_EQ(partialFilesBelow(s.local).size(), treeOf(s.local).size());
+    EXPECT_EQ(s.f.user().logLines().size(), 4u);
 }
 
 // Names a server sends (or a list holds) that would lead out of the target folder are never
