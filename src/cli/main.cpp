@@ -18,6 +18,7 @@
 // error saying why.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -142,6 +143,17 @@ bool runPwd(FtpClient& client, const std::vector<std::string>&) {
     return true;
 }
 
+// A download cut short before (even by a kill) is continued where it stopped when the
+// remote file is unchanged; standard error says so.
+bool runGet(FtpClient& client, const std::vector<std::string>& a) {
+    std::uint64_t continuedFrom = 0;
+    const bool ok = client.downloadFile(gb(a[0]), gb(a[1]), nullptr, &continuedFrom);
+    if (continuedFrom > 0) {
+        std::cerr << "lumaro-ftp: continued from byte " << continuedFrom << "\n";
+    }
+    return ok;
+}
+
 // Every command, the number of arguments it takes, which of them are remote paths (bit k for
 // argument k: the names along them are learnt first), and what it does once connected.
 struct Command {
@@ -153,8 +165,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"ls", 1, 0b01, runLs},
-    {"get", 2, 0b01,
-     [](FtpClient& c, const auto& a) { return c.downloadFile(gb(a[0]), gb(a[1])); }},
+    {"get", 2, 0b01, runGet},
     {"put", 2, 0b10, [](FtpClient& c, const auto& a) { return c.uploadFile(gb(a[0]), gb(a[1])); }},
     {"mkdir", 1, 0b01, [](FtpClient& c, const auto& a) { return c.createDirectory(gb(a[0])); }},
     {"rmdir", 1, 0b01, [](FtpClient& c, const auto& a) { return c.removeDirectory(gb(a[0])); }},

@@ -48,6 +48,9 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
         settingsPath.substr(0, settingsPath.rfind('/') + 1) + std::string(ftp::kTrustFileName)));
     ftp.setTlsQuestions(&tlsQuestions);
     wireMainWindow(*this);
+    // A server that closed the session is met with a new login by the next operation; the
+    // user learns of it from the log alone.
+    ftp.setLoginAgainNotice([this] { log.appendLine(ftp::kLoggedInAgainLine); });
 }
 
 void Process::open() {

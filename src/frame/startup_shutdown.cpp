@@ -1,8 +1,10 @@
 #include "frame/startup_shutdown.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "ftp/download_temp_file.h"
+#include "local/local_history.h"
 #include "platform/filesystem/file_operations.h"
 #include "platform/filesystem/native_path.h"
 
@@ -25,12 +27,25 @@ bool StartupShutdown::settingsFileExists() const {
     return filesystem::fileSize(m.settings.path()) >= 0;
 }
 
+// Partial downloads kept for a later download to continue, left in the folders of the
+// history for longer than a download would wait: they go. Reading a dozen folders costs about
+// what listing the current one does, which start-up does too.
+void StartupShutdown::removeAbandonedDownloads(const std::string& history) {
+    const auto now = std::chrono::system_clock::now();
+    for (const std::string& directory : local::splitHistory(history).directories) {
+        ftp::removeAbandonedDownloads(filesystem::toNativePath(directory), now,
+                                      ftp::kAbandonedDownloadAge);
+    }
+}
+
 void StartupShutdown::startUp() {
     // A link given at start takes the place of the stored server for this run.
     const std::optional<ftp::ServerForThisRun> run = m.connection.serverForThisRun();
     bool connect = run.has_value();
     if (settingsFileExists()) {
-        m.local.restoreHistory(m.settings.read(keys::kLocalDirectories, currentDirectory()));
+        const std::string history = m.settings.read(keys::kLocalDirectories, currentDirectory());
+        removeAbandonedDownloads(history);
+        m.local.restoreHistory(history);
         m.local.listLocalDirectory();
         m.main.FTP目录框.setText(m.settings.read(keys::kServerDirectory));
         if (m.settings.read(keys::kAutoConnect) == kAutoConnectOn) {
@@ -51,8 +66,8 @@ void StartupShutdown::startUp() {
 
 void StartupShutdown::shutDown() {
     m.ftp.disconnect();
-    // The process ends without waiting for downloads still under way: their temporary files
-    // would stay behind.
+    // The process ends without waiting for downloads still under way: their one-off temporary
+    // files would stay behind. Resumable ones stay on purpose, for the next download.
     ftp::removeUnfinishedDownloads();
     // The directory of a link's server is no place to start the stored server in next time.
     if (!m.connection.serverForThisRun()) {

@@ -50,6 +50,7 @@ public:
 
 private:
     bool settingsFileExists() const;
+    void removeAbandonedDownloads(const std::string& history);
     StartupShutdownDeps m;
 };
 

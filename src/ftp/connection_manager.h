@@ -51,6 +51,9 @@ inline constexpr std::string_view kCertificateRefusedLog = "服务器证书不�
 inline constexpr std::string_view kTlsFailedLog = "建立加密连接失败，已取消连接";
 inline constexpr std::string_view kNoLongerEncryptedLog =
     "服务器以前使用加密连接，现在不提供加密，已取消连接";
+// The log line after the server had closed the session (it was idle, or the connection was
+// lost) and an operation logged in again on its own.
+inline constexpr std::string_view kLoggedInAgainLine = "与服务器的连接已断开，已重新连接";
 
 struct ConnectionManagerDeps {
     const app::SettingsFile& settings;

@@ -74,6 +74,28 @@ ThreadSlot& threadSlot(const std::shared_ptr<FtpClient::Shared>& shared) {
     return *slots.back();
 }
 
+void FtpClient::CallGuard::tellOfLoginAgain() {
+    ThreadSlot& slot = threadSlot(m_shared);
+    if (!slot.loggedInAgain) {
+        return;
+    }
+    slot.loggedInAgain = false;
+    std::function<void()> tell;
+    {
+        MarkedLock lock(m_shared->mutex);
+        tell = m_shared->loggedInAgain;
+    }
+    if (tell) {
+        tell();
+    }
+}
+
+void FtpClient::setLoginAgainNotice(std::function<void()> notice) {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    m_shared->loggedInAgain = std::move(notice);
+}
+
 FtpClient::FtpClient(ftp_session::FtpTimeouts timeouts) : m_shared(std::make_shared<Shared>()) {
     m_shared->timeouts = timeouts;
 }
@@ -430,6 +452,7 @@ bool FtpClient::loginPrimaryAgain() {
     if (!session->connect(host, port, user, password)) {
         return record(false, *session);
     }
+    threadSlot(m_shared).loggedInAgain = true;
     if (!directory.empty() && !session->changeDirectory(directory)) {
         // The directory went away meanwhile: workers follow where the primary is now.
         std::string now = session->printDirectory().value_or("");
@@ -449,6 +472,9 @@ bool FtpClient::runOnPrimary(const MarkedLock& primaryLock, const SessionOp& op,
     if (!primaryIsCurrent()) {
         return recordFailure(FtpErrorKind::NotConnected, "not connected");
     }
+    // A server that closed the idle connection is met with a new login before the
+    // operation, so that even operations never repeated (transfers, changes) succeed.
+    m_primary->closedWhileIdle();
     if (!m_primary->isOpen() && !loginPrimaryAgain()) {
         return false;
     }
@@ -511,6 +537,12 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         slot.refusedGeneration = worker->generation;
         return false;
     };
+    if (worker->session.closedWhileIdle()) {
+        if (!login()) {
+            return -1;
+        }
+        slot.loggedInAgain = true;
+    }
     if (!worker->session.isOpen() && !login()) {
         return -1;
     }
@@ -519,6 +551,7 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         if (!login()) {
             return -1;
         }
+        slot.loggedInAgain = true;
         ok = op(worker->session);
     }
     return record(ok, worker->session) ? 1 : 0;

@@ -15,6 +15,9 @@
 //
 // A connection that the server closed, or that stopped answering, is logged in again by the
 // next operation that needs it (once per operation); the session stays connected meanwhile.
+// One the server closed while it was idle is found closed before the operation starts, so
+// the operation runs whole on the new login. The notice of setLoginAgainNotice tells of
+// every such second login, when the call that made it ends.
 // An operation that lost its connection halfway is repeated once when repeating it cannot
 // do harm (listings, directory changes and queries), never a transfer or a change on the
 // server.
@@ -58,6 +61,10 @@ public:
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
 
+    // Called on the thread of a call that logged a lost connection in again, as that call
+    // ends, with no lock of the client's held (it may write to the window).
+    void setLoginAgainNotice(std::function<void()> notice);
+
     // Opens data connections passively from the start (the default is active first, with
     // a passive fallback). Takes effect at the next connect.
     void setPassive(bool passive);
@@ -99,14 +106,18 @@ public:
     bool listEntries(const std::string& pattern, std::vector<ftp_session::RemoteEntry>& entries,
                      ftp_session::ListCommand command = ftp_session::ListCommand::Best);
 
-    // Writes to a temporary file of its own beside localPath (download_temp_path.h) and
-    // renames it onto localPath only when the whole file arrived; an existing local file is
-    // replaced then and never touched on failure. Two downloads to one path each write their
-    // own file; the one that finishes last leaves its whole file there. `received`, when
-    // given, follows the bytes written so far (a progress display reads it from another
-    // thread; the file at localPath does not exist until the end).
+    // Writes to a temporary file beside localPath (download_temp_file.h) and renames it onto
+    // localPath only when the whole file arrived; an existing local file is replaced then and
+    // never touched on failure. Two downloads to one path each write their own file; the one
+    // that finishes last leaves its whole file there. A download that stops early keeps its
+    // bytes, and the next download of the same, unchanged remote file to the same path
+    // continues after them (resumed_download.h); `continuedFrom`, when given, receives the
+    // byte it continued from (0: from the start). `received`, when given, follows the bytes
+    // in the file so far (a progress display reads it from another thread; the file at
+    // localPath does not exist until the end).
     bool downloadFile(const std::string& remotePath, const std::string& localPath,
-                      std::atomic<std::uint64_t>* received = nullptr);
+                      std::atomic<std::uint64_t>* received = nullptr,
+                      std::uint64_t* continuedFrom = nullptr);
     bool uploadFile(const std::string& localPath, const std::string& remotePath);
     bool deleteFile(const std::string& remotePath);
     bool removeDirectory(const std::string& remotePath);

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ftp/download_temp_file.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_client_state.h"
+#include "ftp/resumed_download.h"
 #include "platform/filesystem/native_path.h"
 #include "platform/ftp_session/list_pattern.h"
 #include "platform/text/encoding.h"
@@ -136,24 +136,35 @@ int FtpClient::listDirectory(const std::string& pattern, std::vector<std::string
 }
 
 bool FtpClient::downloadFile(const std::string& remotePath, const std::string& localPath,
-                             std::atomic<std::uint64_t>* received) {
+                             std::atomic<std::uint64_t>* received, std::uint64_t* continuedFrom) {
     CallGuard call(*this);
+    if (continuedFrom != nullptr) {
+        *continuedFrom = 0;
+    }
     if (!isConnected()) {
         return recordFailure(FtpErrorKind::NotConnected, "not connected");
     }
-    DownloadTempFile temp(localFsPath(localPath));
-    if (!temp.isOpen()) {
-        return recordFailure(FtpErrorKind::LocalFile, temp.error());
+    DownloadRequest request;
+    request.remoteKey = absolutePath(remotePath);
+    request.localPath = localFsPath(localPath);
+    request.received = received;
+    {
+        MarkedLock lock(m_shared->mutex);
+        request.origin =
+            m_shared->host + ":" + std::to_string(m_shared->port) + " " + m_shared->user;
     }
-    if (!transfer(remotePath, [&](FtpSession& s, const std::string& path) {
-            return s.retrieve(path, temp.fd(), std::nullopt, received);
-        })) {
-        return false;  // the temporary file goes with `temp`
+    DownloadOutcome outcome;
+    const bool ok = transfer(remotePath, [&](FtpSession& s, const std::string& path) {
+        request.remotePath = path;
+        return downloadResuming(s, request, outcome);
+    });
+    if (continuedFrom != nullptr) {
+        *continuedFrom = outcome.continuedFrom;
     }
-    if (!temp.commit()) {
-        return recordFailure(FtpErrorKind::LocalFile, temp.error());
+    if (!ok && !outcome.localError.empty()) {
+        return recordFailure(FtpErrorKind::LocalFile, outcome.localError);
     }
-    return true;
+    return ok;
 }
 
 bool FtpClient::uploadFile(const std::string& localPath, const std::string& remotePath) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,7 +49,8 @@ struct FtpClient::Shared {
     TlsTrust tls;                                          // has a lock of its own
     TlsQuestions* questions = nullptr;                     // asked only outside every lock
     ftp_session::TlsOutcome tlsOutcome;                    // of the primary's last connect
-    std::atomic<int> callsRunning{0};  // public calls under way, for the destructor (no lock)
+    std::atomic<int> callsRunning{0};     // public calls under way, for the destructor (no lock)
+    std::function<void()> loggedInAgain;  // told after a call that logged in again
     // The bytes of the names one connection listed, and how the server writes its names, so
     // that every connection sends them back and writes new ones alike.
     const std::shared_ptr<ftp_session::ListedNameBook> names =
@@ -56,13 +58,15 @@ struct FtpClient::Shared {
 };
 
 // Counts a public call while it runs, so that the destructor can wait for it. It keeps the
-// shared state alive, so the count is never touched after the client is gone.
+// shared state alive, so the count is never touched after the client is gone. When the call
+// ends, with every lock of the client's released, it tells of a second login the call made.
 class FtpClient::CallGuard {
 public:
     explicit CallGuard(const FtpClient& client) : m_shared(client.m_shared) {
         ++m_shared->callsRunning;
     }
     ~CallGuard() {
+        tellOfLoginAgain();
         if (--m_shared->callsRunning == 0) {
             m_shared->callsRunning.notify_all();
         }
@@ -71,6 +75,8 @@ public:
     CallGuard& operator=(const CallGuard&) = delete;
 
 private:
+    void tellOfLoginAgain();
+
     const std::shared_ptr<Shared> m_shared;
 };
 
@@ -80,6 +86,7 @@ struct ThreadSlot {
     std::shared_ptr<WorkerConnection> worker;        // null until first needed
     std::optional<std::uint64_t> refusedGeneration;  // the server refused our login in it
     ftp_session::FtpError lastError;
+    bool loggedInAgain = false;  // a lost connection was logged in again; not yet told
 };
 
 // The calling thread's slot for `shared`, made on first use; it goes when the thread ends,

@@ -217,7 +217,13 @@ bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::
     // when the whole download has arrived.
     auto received = std::make_shared<std::atomic<std::uint64_t>>(0);
     m.progress.start(localPath, app::expectedBytesFromSizeText(sizeText), received);
-    if (!m.ftp.downloadFile(run.remoteDirectory + name, localPath, received.get())) {
+    std::uint64_t continuedFrom = 0;
+    const bool ok =
+        m.ftp.downloadFile(run.remoteDirectory + name, localPath, received.get(), &continuedFrom);
+    if (continuedFrom > 0) {
+        m.log.appendLine(continuedFromLine(name, continuedFrom));
+    }
+    if (!ok) {
         m.log.appendLine(downloadFailedLine(name));
         return false;  // the poll keeps running on the failed file
     }

@@ -10,7 +10,8 @@
 // is never joined into a local path (its download fails with its log line), so nothing is
 // written outside the target folder. FtpClient writes every download to a temporary file and
 // renames it only when the whole file arrived, so a failed one never harms the local file of
-// that name and leaves nothing behind.
+// that name; one cut short keeps its bytes for the next download of the same remote file
+// into the same folder, which continues after them and says so in the log.
 //
 // A run takes its rows, the remote directory they were listed from (ListedDirectory) and its
 // local target folder once, when it is chosen: browsing either pane meanwhile changes nothing

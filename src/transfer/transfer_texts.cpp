@@ -58,6 +58,10 @@ std::string openFailedLine(std::string_view name) {
     return joined(name, "   下载失败！");
 }
 
+std::string continuedFromLine(std::string_view name, std::uint64_t byte) {
+    return joined(name, " 从第" + std::to_string(byte) + "字节继续下载");
+}
+
 std::string selectionCountText(int downloaded) {
     return "已下载：" + number(downloaded) + "个";
 }

@@ -37,9 +37,11 @@ inline constexpr std::string_view kOpenDone = "下载完毕 ";  // with its trai
 
 // "正在下载：a.txt  大小：1.5KB"
 std::string downloadingText(std::string_view name, std::string_view sizeText);
-std::string downloadSucceededLine(std::string_view name);      // name + "    下载成功"
-std::string downloadFailedLine(std::string_view name);         // name + "    下载失败"
-std::string openFailedLine(std::string_view name);             // name + "   下载失败！"
+std::string downloadSucceededLine(std::string_view name);  // name + "    下载成功"
+std::string downloadFailedLine(std::string_view name);     // name + "    下载失败"
+std::string openFailedLine(std::string_view name);         // name + "   下载失败！"
+// "a.txt 从第1024字节继续下载": the download continued the bytes an earlier one left.
+std::string continuedFromLine(std::string_view name, std::uint64_t byte);
 std::string selectionCountText(int downloaded);                // "已下载：2个"
 std::string selectionSummaryText(int downloaded, int failed);  // "下载个数：2   失败个数：1"
 std::string downloadAllCountText(int downloaded);              // "已下个数：2"

@@ -2,6 +2,9 @@
 // window, with a real settings file and real folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "app/settings_file.h"
 #include "frame/startup_shutdown.h"
 #include "platform/filesystem/native_path.h"
@@ -105,6 +108,49 @@ TEST(StartupShutdown, RemoteDirectorySavedAtShutdownIsShownAtTheNextStart) {
                                next.programFolder() / "wangluo.ini");
     next.openWindow();
     EXPECT_EQ(next.ui().FTP目录框.text(), "/pub/data");
+}
+
+// Partial downloads left in the folders of the history for over a week go at start; newer
+// ones stay to be continued, and so does everything that is not a partial download, a link
+// named like one, and what is in folders the history does not name.
+TEST(StartupShutdown, PartialDownloadsAbandonedLongAgoGoAtStart) {
+    namespace fs = std::filesystem;
+    SystemFixture f;
+    const fs::path a = f.localFolder() / native("甲");
+    const fs::path b = f.localFolder() / "b";
+    const fs::path elsewhere = f.localFolder() / "elsewhere";
+    for (const fs::path& folder : {a, b, elsewhere}) {
+        fs::create_directories(folder);
+    }
+    const auto weeksAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 15);
+    const auto hoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    struct File {
+        fs::path path;
+        fs::file_time_type written;
+        bool stays;
+    };
+    const File files[] = {
+        {a / "x.bin.lumaro-part-r0123456789abcdef", weeksAgo, false},
+        {a / "y.bin.lumaro-part-4711-1-0badcafe", weeksAgo, false},
+        {a / "z.bin.lumaro-part-r00000000000000ff", hoursAgo, true},
+        {a / "old.txt", weeksAgo, true},
+        {b / native("中.bin.lumaro-part-rfedcba9876543210"), weeksAgo, false},
+        {elsewhere / "w.bin.lumaro-part-r0123456789abcdef", weeksAgo, true},
+    };
+    for (const File& file : files) {
+        makeFile(file.path, 1000);
+        fs::last_write_time(file.path, file.written);
+    }
+    const fs::path link = b / "link.lumaro-part-r1111111111111111";
+    fs::create_symlink(elsewhere / "w.bin.lumaro-part-r0123456789abcdef", link);
+    f.writeSetting(kLocalDirectories, gb(a) + "," + gb(b));
+
+    f.openWindow();
+    f.waitForWorkers();
+    for (const File& file : files) {
+        EXPECT_EQ(fs::exists(file.path), file.stays) << file.path;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST(StartupShutdown, GarbageSettingsGiveAnEmptyPaneAndNoCrash) {

@@ -163,7 +163,12 @@ TEST(FtpClientRace, HangingWorkerLoginIsAbortedByDisconnectAndDestruction) {
         worker.join();
         EXPECT_TRUE(waitForConnections(port, 1));  // only the silent one
         EXPECT_FALSE(fs::exists(dir.path() / "data.bin"));
-        EXPECT_EQ(test_support::tempFilesIn(dir.path()), std::vector<std::string>{});
+        // At most the bytes that came, kept to be continued.
+        for (const std::string& name : test_support::tempFilesIn(dir.path())) {
+            EXPECT_NE(name.find(".lumaro-part-r"), std::string::npos) << name;
+            const std::string bytes = test::readFile(dir.path() / name);
+            EXPECT_EQ(std::string("content").compare(0, bytes.size(), bytes), 0) << bytes;
+        }
     }
 }
 
@@ -243,9 +248,9 @@ TEST(FtpClientWorkers, LastErrorBelongsToTheCallingThread) {
 }
 
 // After the network drops the primary connection, the next operation logs in again with the
-// same account and returns to the current directory. Queries and listings that find the
-// connection dead run again on the new one; a change on the server does not, but the one
-// after it works. isConnected() stays true throughout.
+// same account and returns to the current directory. A connection found dead before the
+// operation starts is replaced first, so every operation succeeds, a change on the server
+// too (one lost halfway would not be repeated). isConnected() stays true throughout.
 TEST(FtpClientLostPrimary, LogsInAgainAfterTheNetworkDroppedIt) {
     TempDir root, work;
     auto server = startPyftpdlib(root, work);
@@ -267,7 +272,7 @@ TEST(FtpClientLostPrimary, LogsInAgainAfterTheNetworkDroppedIt) {
         {"current directory", [&] { return client.getCurrentDirectory() == "/sub"; }, true},
         {"relative listing", [&] { return client.listDirectory("*.*", names) == 1; }, true},
         {"change directory", [&] { return client.setCurrentDirectory("/sub"); }, true},
-        {"create directory", [&] { return client.createDirectory("/made"); }, false},
+        {"create directory", [&] { return client.createDirectory("/made"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,8 +282,7 @@ TEST(FtpClientLostPrimary, LogsInAgainAfterTheNetworkDroppedIt) {
         EXPECT_EQ(client.getCurrentDirectory(), "/sub");  // logged in again by now
         EXPECT_TRUE(waitForConnections(server->port(), 1));
     }
-    EXPECT_FALSE(fs::exists(root.path() / "made"));
-    EXPECT_TRUE(client.createDirectory("/made"));
+    EXPECT_TRUE(fs::exists(root.path() / "made"));
 
     // Once the server is gone the second login fails, and so does the operation; the session
     // is still the one the user opened.

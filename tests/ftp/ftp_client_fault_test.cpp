@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ftp/ftp_client.h"
+#include "ftp/ftp_client_test_support.h"
 #include "support/scripted_ftp_server.h"
 #include "support/temp_dir.h"
 
@@ -60,7 +61,14 @@ TEST(FtpClientFaults, FailedDownloadsLeaveTheLocalDiskAsItWas) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
         EXPECT_EQ(client.lastError().kind, c.kind) << client.lastError().message;
         EXPECT_EQ(test::readFile(existing), "precious");
-        EXPECT_EQ(filesIn(dir.path()), 1u);  // no temporary file beside it
+        // Beside it at most the bytes that came, kept to be continued, and only what came.
+        const std::vector<std::string> kept = test_support::tempFilesIn(dir.path());
+        EXPECT_LE(kept.size(), 1u);
+        EXPECT_EQ(filesIn(dir.path()), 1u + kept.size());
+        for (const std::string& name : kept) {
+            const std::string bytes = test::readFile(dir.path() / name);
+            EXPECT_TRUE(test::patternBytes(400000, 3).compare(0, bytes.size(), bytes) == 0);
+        }
     }
 }
 

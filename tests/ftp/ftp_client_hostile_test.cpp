@@ -38,12 +38,18 @@ TEST(FtpClientHostile, FailedDownloadLeavesTheLocalFileAlone) {
         test::writeFile(existing, "precious");
         EXPECT_FALSE(client.downloadFile("/data.bin", existing.string()));
         EXPECT_EQ(test::readFile(existing), "precious");
-        EXPECT_EQ(test_support::tempFilesIn(dir.path()), std::vector<std::string>{});
-        // A new name: nothing is left behind at all.
+        // Only the bytes that came are kept, to be continued by the next download.
+        const std::vector<std::string> kept = test_support::tempFilesIn(dir.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(test::readFile(dir.path() / kept[0]) ==
+                    test::patternBytes(400000, 3).substr(0, 200000));
+        // A new name: nothing is left under it, only its partial file beside.
         fs::path fresh = dir.path() / "fresh.bin";
         client.connect("127.0.0.1", "u", "p", server.port());
         EXPECT_FALSE(client.downloadFile("/data.bin", fresh.string()));
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+        EXPECT_FALSE(fs::exists(fresh));
+        EXPECT_EQ(test_support::tempFilesIn(dir.path()).size(), 2u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
     }
 }
 

@@ -226,16 +226,18 @@ ScriptedServerConfig fiveFilesHoldingTheThirdDeletion() {
 }
 
 // The connection is cut while the third deletion waits for its answer: that deletion is
-// repeated on a new connection, and the run goes on as if nothing had happened.
+// repeated on a new connection, and the run goes on as if nothing had happened but for the
+// log's line on the second login.
 TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
     startDelete(fiveFilesHoldingTheThirdDeletion(), {"d"});
     ASSERT_TRUE(server->waitUntilHeld(kLimit));
     EXPECT_GE(ftp::test_support::cutConnectionsTo(server->port()), 1);
     s.f.waitForWorkers();
     EXPECT_EQ(s.f.user().logLines(),
-              (Strings{"删除“/pub/d/f5.txt”文件成功", "删除“/pub/d/f4.txt”文件成功",
-                       "删除“/pub/d/f3.txt”文件成功", "删除“/pub/d/f2.txt”文件成功",
-                       "删除“/pub/d/f1.txt”文件成功", "删除“/pub/d”目录成功"}));
+              (Strings{"与服务器的连接已断开，已重新连接", "删除“/pub/d/f5.txt”文件成功",
+                       "删除“/pub/d/f4.txt”文件成功", "删除“/pub/d/f3.txt”文件成功",
+                       "删除“/pub/d/f2.txt”文件成功", "删除“/pub/d/f1.txt”文件成功",
+                       "删除“/pub/d”目录成功"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：6个");
     EXPECT_EQ(countOf(sentByDelete(), "DELE"), 6);  // f3.txt twice
     EXPECT_FALSE(server->tree().isDirectory("/pub/d"));

@@ -29,8 +29,8 @@ namespace {
 // The server: serves argv[1], limits connections per address to argv[2] (0 = none),
 // refuses active mode when argv[3] is 1, listens on address argv[4], serves non-UTF-8 names as
 // their bytes when argv[5] is 1, sends files at most argv[6] bytes a second (0 = no limit),
-// logs every command and reply when argv[7] is 1, prints its port on
-// stdout, then runs until killed.
+// logs every command and reply when argv[7] is 1, sends and receives at most argv[8] bytes a
+// second on data connections (0 = no bound), prints its port on stdout, then runs until killed.
 constexpr const char* kPyftpdlibScript = R"PY(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -43,6 +43,7 @@ if sys.argv[7] == '1':
     import logging
     from pyftpdlib.log import config_logging
     config_logging(level=logging.DEBUG)
+rate = int(sys.argv[8])
 auth = DummyAuthorizer()
 auth.add_user('lumaro', 'secret', root, perm='elradfmwMT')
 auth.add_anonymous(root, perm='elradfmwMT')
@@ -66,6 +67,12 @@ if send_limit > 0:
         write_limit = send_limit
     Handler.dtp_handler = Throttled
 Handler.timeout = 60
+if rate:
+    class Throttled(ThrottledDTPHandler):
+        read_limit = rate
+        write_limit = rate
+    Handler.dtp_handler = Throttled
+    Handler.use_sendfile = False  # sendfile() would pass the bound by
 server = FTPServer((address, 0), Handler)
 server.max_cons_per_ip = limit
 print(server.socket.getsockname()[1], flush=True)
@@ -213,7 +220,8 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.address,
                                        options.rawNames ? "1" : "0",
                                        std::to_string(options.sendBytesPerSecond),
-                                       options.logCommands ? "1" : "0"}
+                                       options.logCommands ? "1" : "0",
+                                       std::to_string(options.maxBytesPerSecond)}
             : std::vector<std::string>{"/usr/bin/python3",
                                        "-c",
                                        kPyftpdlibTlsScript,
@@ -298,6 +306,10 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
                 << "\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
                 << "require_ssl_reuse=YES\nssl_ciphers=HIGH\n"
                 << "implicit_ssl=" << (options.implicitTls ? "YES" : "NO") << "\n";
+        }
+        out << "anon_max_rate=" << options.maxBytesPerSecond << "\n";
+        if (options.idleSessionTimeout > 0) {
+            out << "idle_session_timeout=" << options.idleSessionTimeout << "\n";
         }
         out.close();
         pid_t pid = spawn({"/usr/sbin/vsftpd", config}, -1, workDir + "/vsftpd.log");

@@ -47,6 +47,11 @@ struct ServerOptions {
     std::string dataCertificate;
     std::string dataKey;
     std::uint16_t port = 0;  // pyftpdlib and vsftpd: this port instead of a free one
+    // Data connections send at most this many bytes a second (0: no bound), so that a test
+    // can catch a download halfway.
+    int maxBytesPerSecond = 0;
+    // vsftpd only: idle_session_timeout, seconds (0: vsftpd's default).
+    int idleSessionTimeout = 0;
 };
 
 class FtpServerProcess {

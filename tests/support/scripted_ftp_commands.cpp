@@ -69,7 +69,7 @@ const std::map<std::string, ScriptedFtpServer::Handler>& ScriptedFtpServer::hand
         {"RNFR", &S::onRnfr}, {"RNTO", &S::onRnto}, {"SIZE", &S::onSize}, {"PORT", &S::onPort},
         {"EPRT", &S::onEprt}, {"EPSV", &S::onEpsv}, {"PASV", &S::onPasv}, {"LIST", &S::onList},
         {"MLSD", &S::onMlsd}, {"RETR", &S::onRetr}, {"STOR", &S::onStor}, {"QUIT", &S::onQuit},
-        {"AUTH", &S::onAuth},
+        {"AUTH", &S::onAuth}, {"MDTM", &S::onMdtm}, {"REST", &S::onRest},
     };
     return table;
 }
@@ -93,6 +93,9 @@ bool ScriptedFtpServer::onFeat(Client& client, const std::string&) {
     }
     if (m_config.mlsd) {
         reply += " MLST type*;size*;modify*;\r\n";
+    }
+    if (m_config.mdtmAndRest) {
+        reply += " MDTM\r\n REST STREAM\r\n";
     }
     return sendReply(client, reply + "211 End");
 }
@@ -173,6 +176,27 @@ bool ScriptedFtpServer::onSize(Client& client, const std::string& argument) {
     const auto content = m_tree.content(ServedTree::resolve(client.cwd, argument));
     return sendReply(client, content ? "213 " + std::to_string(content->size())
                                      : "550 Could not get file size.");
+}
+
+bool ScriptedFtpServer::onMdtm(Client& client, const std::string& argument) {
+    const std::string path = ServedTree::resolve(client.cwd, argument);
+    if (!m_tree.isFile(path)) {
+        return sendReply(client, "550 Could not get file modification time.");
+    }
+    std::lock_guard lock(m_mutex);
+    const auto it = m_modified.find(path);
+    return sendReply(
+        client, "213 " + (it == m_modified.end() ? std::string("20240101000000") : it->second));
+}
+
+bool ScriptedFtpServer::onRest(Client& client, const std::string& argument) {
+    std::uint64_t at = 0;
+    if (argument.empty() ||
+        std::sscanf(argument.c_str(), "%llu", reinterpret_cast<unsigned long long*>(&at)) != 1) {
+        return sendReply(client, "501 Bad REST argument.");
+    }
+    client.restartAt = at;
+    return sendReply(client, "350 Restart position accepted (" + argument + ").");
 }
 
 bool ScriptedFtpServer::onPort(Client& client, const std::string& argument) {
@@ -358,10 +382,16 @@ bool ScriptedFtpServer::reportFinalEarly(Client& client, const std::string& prel
 }
 
 bool ScriptedFtpServer::onRetr(Client& client, const std::string& argument) {
-    const auto content = m_tree.content(ServedTree::resolve(client.cwd, argument));
+    auto content = m_tree.content(ServedTree::resolve(client.cwd, argument));
+    const std::uint64_t restartAt = client.restartAt;
+    client.restartAt = 0;
     if (!content) {
         return sendReply(client, "550 No such file.");
     }
+    if (restartAt > content->size()) {
+        return sendReply(client, "554 Restart position beyond the end of the file.");
+    }
+    const bool faulty = transferIsFaulty();
     std::string preliminary = "150 Opening BINARY mode data connection for " + argument;
     if (!m_config.has(Fault::NoSizeAnnounced)) {
         preliminary += " (" + std::to_string(content->size()) + " bytes)";
@@ -373,22 +403,31 @@ bool ScriptedFtpServer::onRetr(Client& client, const std::string& argument) {
     if (data < 0) {
         return sendReply(client, "425 Can't open data connection.");
     }
-    const bool ok = sendReply(client, preliminary + ".") && sendFilePart(client, data, *content);
+    const bool ok = sendReply(client, preliminary + ".") &&
+                    sendFilePart(client, data, content->substr(restartAt), faulty);
     ::close(data);
-    if (!ok || m_config.has(Fault::DropMidTransfer)) {
+    if (!ok || (faulty && m_config.has(Fault::DropMidTransfer))) {
         return false;  // the control connection goes down with the data
     }
     return sendReply(client, "226 Transfer complete.");
 }
 
-// The file's bytes, or the part of them and the way of sending that the faults ask for.
-// False when the session ends here.
-bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string& content) {
-    const bool cut = m_config.has(Fault::DropMidTransfer) ||
-                     m_config.has(Fault::ShortTransferAcked) ||
-                     m_config.has(Fault::StallMidTransfer);
+// Whether the RETR faults strike this RETR (see faultyTransfers). Counts the RETR.
+bool ScriptedFtpServer::transferIsFaulty() {
+    std::lock_guard lock(m_mutex);
+    ++m_retrieves;
+    return m_config.faultyTransfers == 0 || m_retrieves <= m_config.faultyTransfers;
+}
+
+// The file's bytes, or the part of them and the way of sending that the faults ask for (when
+// `faulty`). False when the session ends here.
+bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string& content,
+                                     bool faulty) {
+    const bool cut = faulty && (m_config.has(Fault::DropMidTransfer) ||
+                                m_config.has(Fault::ShortTransferAcked) ||
+                                m_config.has(Fault::StallMidTransfer));
     const std::size_t count = cut ? content.size() / 2 : content.size();
-    if (m_config.has(Fault::StallMidTransfer)) {
+    if (faulty && m_config.has(Fault::StallMidTransfer)) {
         sendData(data, content.substr(0, count));
         stallUntilHangUp(client.control, data);  // silent, both connections open
         return false;

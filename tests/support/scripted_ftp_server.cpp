@@ -35,6 +35,26 @@ ScriptedFtpServer::~ScriptedFtpServer() {
     ::close(m_stopPipe[1]);
 }
 
+void ScriptedFtpServer::setFile(const std::string& path, std::string content,
+                                const std::string& modified) {
+    const std::string resolved = ServedTree::resolve("/", path);
+    m_tree.putFile(resolved, std::move(content));
+    std::lock_guard lock(m_mutex);
+    m_modified[resolved] = modified;
+}
+
+void ScriptedFtpServer::closeIdleSessions() {
+    std::lock_guard lock(m_mutex);
+    for (Client* client : m_sessions) {
+        client->closeWhenIdle = true;
+        [[maybe_unused]] ssize_t n = ::write(client->wake[1], "x", 1);
+    }
+}
+
+bool ScriptedFtpServer::idleCloseAsked(const Client& client) const {
+    std::lock_guard lock(m_mutex);
+    return client.closeWhenIdle;
+}
 void ScriptedFtpServer::stopServing() {
     if (m_stopped.exchange(true)) {
         return;
@@ -131,12 +151,23 @@ void ScriptedFtpServer::run() {
 void ScriptedFtpServer::serveClient(int control) {
     Client client;
     client.control = control;
+    ::pipe2(client.wake, O_CLOEXEC);
+    {
+        std::lock_guard lock(m_mutex);
+        m_sessions.insert(&client);
+    }
     if (serveGreeting(client)) {
         std::string line;
         while (!m_stop.load() && readCommand(client, line) && !m_stop.load() &&
                dispatch(client, line)) {
         }
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_sessions.erase(&client);
+    }
+    ::close(client.wake[0]);
+    ::close(client.wake[1]);
     ::close(control);
     if (client.passiveListener >= 0) {
         ::close(client.passiveListener);
@@ -195,8 +226,17 @@ bool ScriptedFtpServer::readCommand(Client& client, std::string& line) {
             m_commands.push_back(line);
             return true;
         }
-        if (!waitReadable(client.control, -1)) {
+        if (idleCloseAsked(client)) {
+            sendReply(client, "421 Timeout.");
             return false;
+        }
+        pollfd fds[3] = {
+            {client.control, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}, {client.wake[0], POLLIN, 0}};
+        if (::poll(fds, 3, -1) <= 0 || (fds[1].revents & POLLIN) || m_stop) {
+            return false;
+        }
+        if (fds[0].revents == 0) {
+            continue;  // woken to close: checked above
         }
         char chunk[4096];
         const ssize_t n = ::recv(client.control, chunk, sizeof chunk, 0);

@@ -1,8 +1,8 @@
 #pragma once
 // A small FTP server of our own that plays hostile or broken servers. It serves a directory
 // tree held in memory on 127.0.0.1 (LIST, MLSD, CWD, PWD, MKD, RMD, DELE, RNFR/RNTO, SIZE,
-// RETR, STOR, active and passive), behaves well by default, and misbehaves in the ways its
-// set of faults names, several at once if asked. Any command's answer can be replaced by a
+// MDTM, REST, RETR, STOR, active and passive), behaves well by default, and misbehaves in the ways
+// its set of faults names, several at once if asked. Any command's answer can be replaced by a
 // reply of the test's own. It records every command it received, so a test can check
 // exactly what the client sent.
 //
@@ -33,7 +33,7 @@ enum class HostileFault {
     EndlessMultiline,             // the greeting is a multi-line reply that never ends
     GarbageReply,                 // the answer to USER is text without a reply code
     StallOnCommand,               // no answer at all to the command named in stallCommand
-    DropMidTransfer,              // RETR: half the announced bytes, then both connections close
+    DropMidTransfer,              // RETR: half the bytes it sends, then both connections close
     ShortTransferAcked,           // RETR: half the file, then "226" as if complete
     PasvForeignAddress,           // EPSV refused; PASV names 10.9.8.7 instead of our address
     ForeignActiveConnection,      // active mode: connect from 127.0.0.2, then answer 425
@@ -85,7 +85,13 @@ struct ScriptedServerConfig {
     // occurrence, in turn, instead of 226: the data connection opens and closes with nothing
     // on it, as when a server fails to send it ("425 Failed to establish connection.").
     std::map<std::string, std::vector<std::string>> failedListings;
+    // The RETR faults (DropMidTransfer, ShortTransferAcked, StallMidTransfer) strike only the
+    // first this many RETRs over all clients; later ones are served well. 0: every one.
+    int faultyTransfers = 0;
     bool utf8 = false;  // FEAT lists UTF8 and OPTS UTF8 ON is accepted
+    // FEAT lists MDTM and "REST STREAM" (both are answered either way). Files' modification
+    // times are "20240101000000" unless setFile gave another.
+    bool mdtmAndRest = false;
     bool mlsd = false;  // FEAT lists MLST and MLSD is served
     // A hold: the holdOccurrence-th command with the verb holdVerb (counted over all clients)
     // waits before it is answered, until release(); with holdMidTransfer a held RETR waits
@@ -128,6 +134,13 @@ public:
     // From now on the next command with this verb waits before it is answered, until
     // release(), as a configured hold does (after an earlier hold has been released).
     void holdNext(const std::string& verb);
+    // Puts `content` at `path` (relative to "/"), last modified at `modified`
+    // ("YYYYMMDDHHMMSS"), as when the file changes on the server between two clients' visits.
+    void setFile(const std::string& path, std::string content, const std::string& modified);
+    // Every session waiting for its next command is told "421 Timeout." and closed, as a
+    // server closes idle sessions; sessions busy with a command are closed once it is done.
+    // Sessions that begin later are not touched.
+    void closeIdleSessions();
     // Closes every connection at once and accepts no more: clients then find the server gone,
     // as when it goes down mid-run. The destructor does this too.
     void stopServing();
@@ -169,6 +182,8 @@ private:
     bool onRnfr(Client& client, const std::string& argument);
     bool onRnto(Client& client, const std::string& argument);
     bool onSize(Client& client, const std::string& argument);
+    bool onMdtm(Client& client, const std::string& argument);
+    bool onRest(Client& client, const std::string& argument);
     bool onPort(Client& client, const std::string& argument);
     bool onEprt(Client& client, const std::string& argument);
     bool onEpsv(Client& client, const std::string& argument);
@@ -185,7 +200,9 @@ private:
     const std::vector<std::string>* scriptedLinesOf(const std::string& path) const;
     std::optional<std::string> failedListingReply(const std::string& commandLine);
     bool reportFinalEarly(Client& client, const std::string& preliminary);
-    bool sendFilePart(Client& client, int data, const std::string& content);
+    bool sendFilePart(Client& client, int data, const std::string& content, bool faulty);
+    bool transferIsFaulty();
+    bool idleCloseAsked(const Client& client) const;
     bool passiveReply(Client& client, bool extended);
 
     ScriptedServerConfig m_config;
@@ -207,6 +224,9 @@ private:
     bool m_released = false;  // release() was called
 
     std::map<std::string, std::size_t> m_failedListingsSent;  // by command line
+    std::map<std::string, std::string> m_modified;            // path → MDTM time, by setFile
+    int m_retrieves = 0;                                      // RETRs answered with a file
+    std::set<Client*> m_sessions;                             // the sessions under way
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };

@@ -261,7 +261,18 @@ TEST(TransferFaults, RefusedStoreIsLoggedForEachFile) {
     EXPECT_EQ(s.f.remoteNames(), Texts{});
 }
 
-TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndNoTemporaryFile) {
+// The partial files of a download cut short, kept for the next download to continue.
+Texts partialFilesBelow(const fs::path& folder) {
+    Texts partial;
+    for (const std::string& name : temporaryFilesBelow(folder)) {
+        if (name.find(".lumaro-part-r") != std::string::npos) {
+            partial.push_back(name.substr(0, name.find(".lumaro-part-r")));
+        }
+    }
+    return sorted(partial);
+}
+
+TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndOnlyItsPartialFile) {
     ScriptedServerConfig config;
     config.faults = {HostileFault::DropMidTransfer};
     config.files = remoteFiles({"data.bin", "more.bin"}, 100000);
@@ -275,7 +286,9 @@ TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndNoTemporaryFil
     EXPECT_EQ(s.logged("    下载失败"), 3);  // each file, and the summary's line
     EXPECT_EQ(readFile(s.mine("data.bin")), "precious");
     EXPECT_FALSE(fs::exists(s.mine("more.bin")));
-    EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
+    // Nothing temporary but the bytes that came, kept to be continued.
+    EXPECT_EQ(temporaryFilesBelow(s.local).size(), 2u);
+    EXPECT_EQ(partialFilesBelow(s.local), (Texts{"data.bin", "more.bin"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数：0   失败个数：2");
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
@@ -296,9 +309,70 @@ TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
     s.f.user().choose(s.f.named().菜单项_断开);  // ends without the hold being released
 
     EXPECT_EQ(readFile(s.mine("data.bin")), "precious");
-    EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
+    // At most the bytes that had come (none, if the disconnect was first), kept to be
+    // continued; nothing else.
+    const Texts temporary = temporaryFilesBelow(s.local);
+    EXPECT_LE(temporary.size(), 1u);
+    EXPECT_EQ(partialFilesBelow(s.local).size(), temporary.size());
+    for (const std::string& name : temporary) {
+        const std::string bytes = readFile(s.local / name);
+        EXPECT_EQ(remoteFiles({"data.bin"}, 300000)["data.bin"].compare(0, bytes.size(), bytes), 0);
+    }
     EXPECT_EQ(s.f.user().logLines(), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
+}
+
+// A download the server dropped halfway is continued by the next download of the file, which
+// the log tells; the file ends byte for byte, and the partial file is gone.
+TEST(TransferFaults, ADroppedDownloadContinuesInTheNextRun) {
+    ScriptedServerConfig config;
+    config.faults = {HostileFault::DropMidTransfer};
+    config.faultyTransfers = 1;
+    config.mdtmAndRest = true;
+    config.files = remoteFiles({"data.bin"}, 100000);
+    Scene s(config);
+    s.open();
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
+    s.f.ui().下载钮.userClick();
+    s.f.waitForWorkers();
+    EXPECT_EQ(s.f.user().logLines(), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
+    EXPECT_EQ(partialFilesBelow(s.local), Texts{"data.bin"});
+
+    s.f.ui().消息框.setText("");
+    s.f.ui().下载钮.userClick();
+    s.f.waitForWorkers();
+    EXPECT_EQ(s.f.user().logLines(),
+              (Texts{"data.bin 从第50000字节继续下载", "data.bin    下载成功"}));
+    EXPECT_TRUE(readFile(s.mine("data.bin")) == config.files["data.bin"]) << "not byte for byte";
+    EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
+    EXPECT_EQ(s.f.status(app::kOperationPart), "下载完毕");
+    EXPECT_EQ(s.f.dialogs().messageTexts(), Texts{});
+}
+
+// The server closed the idle session: the next listing logs in again, says so in the log,
+// and shows the folder, with no message box.
+TEST(TransferFaults, AnIdleSessionClosedByTheServerIsLoggedInAgain) {
+    ScriptedServerConfig config;
+    config.files = remoteFiles({"data.bin"}, 1000);
+    Scene s(config);
+    s.open();
+    s.server->closeIdleSessions();
+    ASSERT_TRUE(s.server->waitForEndedSessions(1, kHoldWait));
+
+    s.f.choose(s.f.named().菜单项_刷新远程);
+    s.f.waitForWorkers();
+    EXPECT_EQ(s.f.user().logLines(), Texts{"与服务器的连接已断开，已重新连接"});
+    EXPECT_EQ(s.f.remoteNames(), Texts{"data.bin"});
+    EXPECT_EQ(s.f.status(app::kConnectionPart), "连接服务器成功");
+    EXPECT_EQ(s.f.dialogs().messageTexts(), Texts{});
+
+    s.server->closeIdleSessions();
+    ASSERT_TRUE(s.server->waitForEndedSessions(2, kHoldWait));
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
+    s.f.ui().下载钮.userClick();
+    s.f.waitForWorkers();
+    EXPECT_TRUE(readFile(s.mine("data.bin")) == config.files["data.bin"]);
+    EXPECT_EQ(s.logged("下载成功"), 1);
 }
 
 // The server goes away while the first of three files is under way: every file fails with
@@ -337,7 +411,11 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     EXPECT_EQ(s.f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数：0   失败个数：3");
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
-    EXPECT_EQ(treeOf(s.local), Texts{});  // no partial and no temporary file
+    // No file under a final name; at most the bytes of the first that had come, kept to be
+    // continued.
+    EXPECT_LE(treeOf(s.local).size(), 1u);
+    EXPECT_EQ(partialFilesBelow(s.local).size(), treeOf(s.local).size());
+    EXPECT_EQ(s.f.user().logLines().size(), 4u);
 }
 
 // Names a server sends (or a list holds) that would lead out of the target folder are never

@@ -40,6 +40,22 @@ bool FtpSession::openData(const std::string& commandLine, DataChannel& channel) 
     return openPassive(commandLine, channel);
 }
 
+// The transfer command, after REST when the channel continues a file. REST comes last
+// before the command, as RFC 3659 asks; a server that refuses it (anything but 350) sends
+// the whole file, which the channel then says.
+bool FtpSession::sendTransferCommand(const std::string& commandLine, DataChannel& channel) {
+    if (channel.restartAt > 0) {
+        FtpReply reply;
+        if (!command("REST " + std::to_string(channel.restartAt), reply)) {
+            return false;
+        }
+        if (reply.code != 350) {
+            channel.restartAt = 0;
+        }
+    }
+    return sendLine(commandLine);
+}
+
 // A server may accept the port command and connect, and then answer 425 all the same
 // (vsftpd under load): active mode is as good as refused then, and the operation is worth
 // one more try in passive mode, which later operations use from the start.
@@ -67,7 +83,7 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
     if (reply.code / 100 != 2) {
         return OpenResult::TryPassive;
     }
-    if (!sendLine(commandLine)) {
+    if (!sendTransferCommand(commandLine, channel)) {
         return OpenResult::Failed;
     }
     const OpenResult result = awaitServerConnection(listener, channel);
@@ -184,7 +200,7 @@ bool FtpSession::openPassive(const std::string& commandLine, DataChannel& channe
                    : fail(FtpErrorKind::DataConnection, "data connection failed: " + error);
     }
     channel.socket = TrackedSocket(m_abort, std::move(socket));
-    if (!sendLine(commandLine)) {
+    if (!sendTransferCommand(commandLine, channel)) {
         return false;
     }
     // The handshake goes first: a server may answer only once it is done.

@@ -4,6 +4,8 @@
 
 #include "platform/ftp_session/connect_any.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "platform/ftp_session/lingering_close.h"
@@ -203,6 +205,21 @@ void FtpSession::close() {
     }
     dropControl();
     m_error = kept;
+}
+
+// Between commands a server has nothing to say: anything readable now is its farewell (vsftpd
+// sends "421 Timeout." and hangs up) or the end of the connection. Either way the
+// conversation is over, and a command sent now would read the farewell as its answer.
+bool FtpSession::closedWhileIdle() {
+    if (!m_control.valid() || m_abort.triggered() || m_pushedBack) {
+        return false;
+    }
+    pollfd idle{m_control.get(), POLLIN, 0};
+    if (::poll(&idle, 1, 0) <= 0) {
+        return false;
+    }
+    fatal(FtpErrorKind::ConnectionClosed, "the server closed the idle connection");
+    return true;
 }
 
 // "VERB path" expecting a reply of class okClass (2 → 2xx, 3 → 3xx).

@@ -15,7 +15,7 @@
 // commands), ftp_session_replies.cpp (the control connection's lines and replies),
 // data_connection.cpp (opening and waiting on data connections), ftp_transfers.cpp
 // (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with "."),
-// list_from_inside.cpp and ftp_session_tls.cpp (FTP over TLS).
+// list_from_inside.cpp, ftp_session_tls.cpp (FTP over TLS) and ftp_file_stamp.cpp.
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/ftp_session/abort_signal.h"
+#include "platform/ftp_session/file_stamp.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/ftp_session/ftp_reply.h"
@@ -96,6 +97,21 @@ public:
     bool retrieve(std::string_view remotePath, int fd,
                   std::optional<std::uint64_t> knownSize = std::nullopt,
                   std::atomic<std::uint64_t>* received = nullptr);
+    // The same, continuing a file of which `fd` holds the first `offset` bytes and is placed
+    // at their end: the server is asked to start there (REST, right before RETR). A server
+    // that refuses sends the whole file, for which `fd` is emptied first; `offset` then reads
+    // 0. Sizes are the whole file's; `received` counts from `offset`.
+    bool retrieveFrom(std::string_view remotePath, int fd, std::uint64_t& offset,
+                      std::optional<std::uint64_t> knownSize = std::nullopt,
+                      std::atomic<std::uint64_t>* received = nullptr);
+    // The file's size (SIZE) and modification time (MDTM, else MLST) as far as the server
+    // offers those commands, asked in one round trip. A refused command leaves its part
+    // empty; false only when the conversation failed.
+    bool fileStamp(std::string_view remotePath, FileStamp& stamp);
+    // True when the server closed this idle connection or spoke unasked on it (a "421
+    // Timeout" before it hangs up): the connection is closed then, and needs a new login.
+    // Looks without waiting.
+    bool closedWhileIdle();
     // Streams the open descriptor `fd`, from its current offset to its end, into the remote file.
     bool store(int fd, std::string_view remotePath);
 
@@ -126,6 +142,7 @@ private:
         std::optional<std::uint64_t> expectedSize;   // from the caller or from SIZE
         bool finalSeen = false;        // the final reply came early and waits in m_pushedBack
         bool preliminarySeen = false;  // a 1xx reply was taken while the connection opened
+        std::uint64_t restartAt = 0;   // REST before the command; 0 when the server refused
 
         StreamEnd end() const { return {socket.get(), tls.get()}; }
         void close() {
@@ -173,6 +190,7 @@ private:
 
     // data_connection.cpp
     bool openData(const std::string& commandLine, DataChannel& channel);
+    bool sendTransferCommand(const std::string& commandLine, DataChannel& channel);
     bool retryPassively();
     OpenResult openActive(const std::string& commandLine, DataChannel& channel);
     Fd listenBesideControl() const;
@@ -196,7 +214,9 @@ private:
     bool listShowingHidden(const std::string& wireArgument, std::vector<RemoteEntry>& entries);
     bool namesCurrentDirectory(const std::string& wirePath);
     bool retrieveOnce(const std::string& wirePath, int fd, std::optional<std::uint64_t> size,
-                      std::atomic<std::uint64_t>* receivedSoFar, std::uint64_t& received);
+                      std::uint64_t& offset, std::atomic<std::uint64_t>* receivedSoFar,
+                      std::uint64_t& received);
+    bool startOver(int fd, std::uint64_t& offset);
     bool storeOnce(int fd, const std::string& wirePath);
     bool prepareTransfer(std::string_view remotePath, std::optional<std::string>& wire);
     bool askSize(const std::string& wirePath, std::optional<std::uint64_t>& size);
@@ -207,7 +227,7 @@ private:
                       std::vector<RemoteEntry>& entries);
     const char* listingBoundPassed(std::size_t entryCount) const;
     bool stopListing(DataChannel& channel, const std::string& why);
-    bool receiveFile(DataChannel& channel, int fd, std::uint64_t& received,
+    bool receiveFile(DataChannel& channel, int fd, std::uint64_t offset, std::uint64_t& received,
                      std::atomic<std::uint64_t>* receivedSoFar);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);
 

@@ -203,8 +203,15 @@ bool FtpSession::stopListing(DataChannel& channel, const std::string& why) {
 bool FtpSession::retrieve(std::string_view remotePath, int fd,
                           std::optional<std::uint64_t> knownSize,
                           std::atomic<std::uint64_t>* receivedSoFar) {
+    std::uint64_t offset = 0;
+    return retrieveFrom(remotePath, fd, offset, knownSize, receivedSoFar);
+}
+
+bool FtpSession::retrieveFrom(std::string_view remotePath, int fd, std::uint64_t& offset,
+                              std::optional<std::uint64_t> knownSize,
+                              std::atomic<std::uint64_t>* receivedSoFar) {
     if (receivedSoFar != nullptr) {
-        receivedSoFar->store(0, std::memory_order_relaxed);
+        receivedSoFar->store(offset, std::memory_order_relaxed);
     }
     std::optional<std::string> wire;
     if (!prepareTransfer(remotePath, wire)) {
@@ -216,25 +223,45 @@ bool FtpSession::retrieve(std::string_view remotePath, int fd,
     }
     std::uint64_t received = 0;
     // A retry is safe only while nothing has been written to the file.
-    return retrieveOnce(*wire, fd, size, receivedSoFar, received) ||
+    return retrieveOnce(*wire, fd, size, offset, receivedSoFar, received) ||
            (received == 0 && retryPassively() &&
-            retrieveOnce(*wire, fd, size, receivedSoFar, received));
+            retrieveOnce(*wire, fd, size, offset, receivedSoFar, received));
 }
 
 bool FtpSession::retrieveOnce(const std::string& wirePath, int fd,
-                              std::optional<std::uint64_t> size,
+                              std::optional<std::uint64_t> size, std::uint64_t& offset,
                               std::atomic<std::uint64_t>* receivedSoFar, std::uint64_t& received) {
     DataChannel channel;
     channel.expectedSize = size;
+    channel.restartAt = offset;
     received = 0;
-    return openData("RETR " + wirePath, channel) &&
-           receiveFile(channel, fd, received, receivedSoFar) &&
-           finishTransfer(channel, received, true);
+    if (!openData("RETR " + wirePath, channel)) {
+        return false;
+    }
+    if (channel.restartAt != offset && !startOver(fd, offset)) {
+        return false;
+    }
+    // Sizes are the whole file's, so the check counts the bytes that were there before.
+    return receiveFile(channel, fd, offset, received, receivedSoFar) &&
+           finishTransfer(channel, offset + received, true);
 }
 
-bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& received,
-                             std::atomic<std::uint64_t>* receivedSoFar) {
+// The server refused to continue: the bytes kept so far go, and the whole file comes.
+bool FtpSession::startOver(int fd, std::uint64_t& offset) {
+    offset = 0;
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        return fatal(FtpErrorKind::LocalFile,
+                     std::string("cannot empty the local file: ") + std::strerror(errno));
+    }
+    return true;
+}
+
+bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t offset,
+                             std::uint64_t& received, std::atomic<std::uint64_t>* receivedSoFar) {
     std::unique_ptr<char[]> buffer(new char[kTransferBuffer]);
+    if (receivedSoFar != nullptr) {
+        receivedSoFar->store(offset, std::memory_order_relaxed);
+    }
     while (true) {
         const ssize_t n = receiveData(channel, buffer.get(), kTransferBuffer, "file data");
         if (n <= 0) {
@@ -247,7 +274,7 @@ bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t& receiv
         received += static_cast<std::uint64_t>(n);
         m_bytes.store(received, std::memory_order_relaxed);
         if (receivedSoFar != nullptr) {
-            receivedSoFar->store(received, std::memory_order_relaxed);
+            receivedSoFar->store(offset + received, std::memory_order_relaxed);
         }
     }
 }

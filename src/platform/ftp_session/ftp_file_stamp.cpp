@@ -1,0 +1,43 @@
+// FtpSession::fileStamp: the size and modification time of a remote file, in one round trip.
+
+#include "platform/ftp_session/ftp_session.h"
+
+namespace lumaro::ftp_session {
+
+// SIZE and MDTM (or MLST, for a server that has no MDTM) go out together and their replies
+// are read in turn: both are short commands that every server answers in order, and the
+// download they come before waits one round trip instead of two. A command the server does
+// not offer, or refuses, leaves its part of the stamp empty.
+bool FtpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {
+    stamp = {};
+    std::optional<std::string> wire;
+    if (!prepareTransfer(remotePath, wire)) {
+        return false;
+    }
+    if (wire->empty()) {
+        return fail(FtpErrorKind::InvalidArgument, "empty path");
+    }
+    const bool size = m_features.count("SIZE") != 0;
+    const bool mdtm = m_features.count("MDTM") != 0;
+    const bool mlst = !mdtm && m_features.count("MLST") != 0;
+    if ((size && !sendLine("SIZE " + *wire)) || (mdtm && !sendLine("MDTM " + *wire)) ||
+        (mlst && !sendLine("MLST " + *wire))) {
+        return false;
+    }
+    FtpReply reply;
+    if (size) {
+        if (!readFinalReply(reply)) {
+            return false;
+        }
+        stamp.size = parseSizeReply(reply);
+    }
+    if (mdtm || mlst) {
+        if (!readFinalReply(reply)) {
+            return false;
+        }
+        stamp.modified = (mdtm ? parseMdtmReply(reply) : parseMlstModify(reply)).value_or("");
+    }
+    return true;
+}
+
+}  // namespace lumaro::ftp_session
