@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/settings_file.h"
+#include "ftp/connection_manager.h"
 #include "ftp/connection_string.h"
 #include "transfer/transfer_scene.h"
 
@@ -64,6 +65,10 @@ ScriptedServerConfig holdingThe(const HeldTransfer& transfer) {
     return config;
 }
 
+// The F5 connect's own line: it tells how the connection is secured, and neither the
+// scripted server nor pyftpdlib here offers TLS.
+const std::string kClearConnect(ftp::kServerRefusedTlsLog);
+
 void startHeld(Scene& s, const HeldTransfer& transfer) {
     if (transfer.download) {
         ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"big.bin"}));
@@ -93,11 +98,11 @@ TEST(ReconnectDuringTransfer, F5ToTheSameServerLeavesTheTransferRunning) {
 
         if (transfer.download) {
             EXPECT_EQ(readFile(s.local / "big.bin"), kContent);
-            EXPECT_EQ(s.f.user().logLines(), Texts{"big.bin    下载成功"});
+            EXPECT_EQ(s.f.user().logLines(), (Texts{kClearConnect, "big.bin    下载成功"}));
             EXPECT_EQ(s.f.status(app::kOperationPart), "下载完毕");
         } else {
             EXPECT_EQ(s.server->stored("up.bin"), kContent);
-            EXPECT_EQ(s.f.user().logLines(), Texts{"up.bin”    上传成功"});
+            EXPECT_EQ(s.f.user().logLines(), (Texts{kClearConnect, "up.bin”    上传成功"}));
             EXPECT_EQ(s.f.status(app::kOperationPart), "上传完毕!");
         }
         EXPECT_EQ(s.f.ui().进度条1.position(), 0);
@@ -134,7 +139,7 @@ TEST(ReconnectDuringTransfer, F5DuringADownloadFromARealServer) {
     f.waitForWorkers();
 
     EXPECT_TRUE(sameBytes(local / "big.bin", f.serverFolder() / "big.bin"));
-    EXPECT_EQ(f.user().logLines(), Texts{"big.bin    下载成功"});
+    EXPECT_EQ(f.user().logLines(), (Texts{kClearConnect, "big.bin    下载成功"}));
     EXPECT_EQ(f.status(app::kConnectionPart), "连接服务器成功");
     EXPECT_EQ(f.status(app::kOperationPart), "下载完毕");
     EXPECT_EQ(bar.position(), 0);
