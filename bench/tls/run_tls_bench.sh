@@ -35,6 +35,7 @@ if [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 {print $4}')" -gt $((4 * 1024
 fi
 work=$(mktemp -d "$base/lumaro-tls-bench-XXXXXX")
 source "$(dirname "$(readlink -f "$0")")/../lib/servers.sh"
+source "$(dirname "$(readlink -f "$0")")/../lib/measure.sh"
 
 # --- the server ----------------------------------------------------------------------------
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
@@ -63,40 +64,7 @@ cp "$work/local/big.bin" "$work/vs/pub/big.bin"
 cat "$work/local/big.bin" "$work/vs/pub/big.bin" >/dev/null  # warm the cache
 
 # --- measuring -----------------------------------------------------------------------------
-declare -A samples mems wall rss
-run_once() {
-    local name=$1
-    shift
-    [ -n "${prepare:-}" ] && eval "$prepare"
-    local out
-    out=$( { /usr/bin/time -v "$@" >"$work/out" 2>"$work/err"; } 2>&1; cat "$work/err" )
-    if ! grep -q 'Exit status: 0' <<<"$out"; then
-        echo "FAILED: $name: $*" >&2
-        grep -v '^\s' <<<"$out" | head -3 >&2
-    fi
-    samples[$name]+=" $(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")"
-    mems[$name]+=" $(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")"
-}
-median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-settle_medians() {
-    for name in "$@"; do
-        wall[$name]=$(median <<<"${samples[$name]}")
-        rss[$name]=$(median <<<"${mems[$name]}")
-    done
-}
-# report LABEL BYTES ours peer PEER-NAME
-report() {
-    awk -v label="$1" -v bytes="$2" -v o="${wall[$3]}" -v p="${wall[$4]}" -v ro="${rss[$3]}" \
-        -v rp="${rss[$4]}" -v peer="$5" 'BEGIN {
-        printf "%-30s lumaro-ftp %7.3f s", label, o
-        if (bytes > 0) printf "  %6.1f MB/s", (o > 0 ? bytes / o / 1e6 : 0)
-        printf "  peak %6.1f MB\n", ro / 1024
-        printf "%-30s %-10s %7.3f s", "", peer, p
-        if (bytes > 0) printf "  %6.1f MB/s", (p > 0 ? bytes / p / 1e6 : 0)
-        printf "  peak %6.1f MB  ratio %5.2f\n", rp / 1024, (o > 0 ? p / o : 0)
-    }'
-}
-
+ours_name=lumaro-ftp
 user=anonymous pass=bench
 cli=("$lumaro" -H 127.0.0.1 -P "$port" -u "$user" -p "$pass" --trust "$fingerprint")
 lftp_open="set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:verify-certificate no; set ftp:passive-mode off; set net:max-retries 1; set xfer:clobber on; open -u $user,$pass -p $port 127.0.0.1"

@@ -35,6 +35,7 @@ if [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 {print $4}')" -gt $((4 * 1024
 fi
 work=$(mktemp -d "$base/lumaro-transfer-bench-XXXXXX")
 source "$(dirname "$(readlink -f "$0")")/../lib/servers.sh"
+source "$(dirname "$(readlink -f "$0")")/../lib/measure.sh"
 
 # --- the server ----------------------------------------------------------------------------
 mkdir -p "$work/local"
@@ -76,54 +77,12 @@ settle() {
     done
 }
 
-# run_once NAME COMMAND...: one run after `prepare` (if set); adds its wall seconds and peak
-# RSS (KiB) to NAME's samples.
-declare -A samples mems wall rss
-run_once() {
-    local name=$1
-    shift
-    [ -n "${prepare:-}" ] && eval "$prepare"
-    local out
-    out=$( { /usr/bin/time -v "$@" >"$work/out" 2>"$work/err"; } 2>&1; cat "$work/err" )
-    if ! grep -q 'Exit status: 0' <<<"$out"; then
-        echo "FAILED: $name: $*" >&2
-        head -3 "$work/out" >&2
-        grep -v '^\s' <<<"$out" | head -3 >&2
-    fi
-    samples[$name]+=" $(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' <<<"$out")"
-    mems[$name]+=" $(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$out")"
-}
-
-median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-# settle_medians NAME...: each NAME's median wall seconds and peak RSS from its samples.
-settle_medians() {
-    for name in "$@"; do
-        wall[$name]=$(median <<<"${samples[$name]}")
-        rss[$name]=$(median <<<"${mems[$name]}")
-    done
-}
-
 # measure NAME COMMAND...: $runs runs of one command.
 measure() {
     for _ in $(seq "$runs"); do
         run_once "$@"
     done
     settle_medians "$1"
-}
-
-# report LABEL BYTES ours peer: the engine's line, then the peer's with its ratio
-report() {
-    local label=$1 bytes=$2 ours=$3 peer=$4
-    awk -v label="$label" -v o="${wall[$ours]}" -v p="${wall[$peer]}" -v ro="${rss[$ours]}" \
-        -v rp="${rss[$peer]}" -v bytes="$bytes" -v peer="${peer##*-}" 'BEGIN {
-        printf "%-34s engine     %7.3f s", label, o
-        if (bytes > 0) printf "  %6.1f MB/s", (o > 0 ? bytes / o / 1e6 : 0)
-        printf "  peak %6.1f MB\n", ro / 1024
-        printf "%-34s %-10s %7.3f s", "", peer, p
-        if (bytes > 0) printf "  %6.1f MB/s", (p > 0 ? bytes / p / 1e6 : 0)
-        printf "  peak %6.1f MB  ratio %5.2f\n", rp / 1024, (o > 0 ? p / o : 0)
-    }'
 }
 
 user=anonymous pass=bench

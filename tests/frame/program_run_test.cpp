@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "support/files.h"
 #include "support/running_program.h"
 #include "support/temp_dir.h"
 
@@ -20,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace app::settings_keys;
-
-int modeOf(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (fs::exists(folder)) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A copy of build/lumaro alone in program/, a fresh home, and the offscreen window system.
 class ProgramRun : public ::testing::Test {
@@ -59,7 +44,7 @@ protected:
     }
     // Nothing but the program beside it, and no settings folder in the home.
     void expectNothingWritten() {
-        EXPECT_EQ(namesIn(program), std::vector<std::string>{"lumaro"});
+        EXPECT_EQ(everyNameIn(program), std::vector<std::string>{"lumaro"});
         EXPECT_FALSE(fs::exists(home / ".config" / "lumaro"));
     }
 
@@ -136,7 +121,7 @@ TEST_F(ProgramRun, AFreshRunKeepsItsSettingsInTheHomesConfigFolder) {
         EXPECT_EQ(run.waitForExit(), 0) << run.standardError();
         EXPECT_EQ(modeOf(config / "lumaro"), 0700) << xdg;
         EXPECT_EQ(modeOf(config / "lumaro" / "wangluo.ini"), 0600) << xdg;
-        EXPECT_EQ(namesIn(program), std::vector<std::string>{"lumaro"}) << xdg;
+        EXPECT_EQ(everyNameIn(program), std::vector<std::string>{"lumaro"}) << xdg;
     }
 }
 

@@ -37,6 +37,16 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
+// A server that takes REST, tells MDTM, and holds the download of data.bin halfway.
+test::ScriptedServerConfig holdingDataHalfway() {
+    test::ScriptedServerConfig config;
+    config.mdtmAndRest = true;
+    config.files = {{"data.bin", test::patternBytes(kSize, 5)}};
+    config.holdVerb = "RETR";
+    config.holdMidTransfer = true;
+    return config;
+}
+
 TEST(ResumeKey, ChangesWithEveryPartOfTheIdentity) {
     const ftp_session::FileStamp stamp{1000, "20240101000000"};
     const std::string key = resumeKey("h:21 u", "/a.bin", "a.bin", stamp);
@@ -125,12 +135,7 @@ TEST(ResumedDownloads, ContinueOnlyAnUnchangedFileWhereTheServerTakesRest) {
 // A partial file that already holds every byte (the program was ended just before its
 // rename) is put in place without fetching it again.
 TEST(ResumedDownloads, AWholePartialFileIsPutInPlaceWithoutATransfer) {
-    test::ScriptedServerConfig config;
-    config.mdtmAndRest = true;
-    config.files = {{"data.bin", test::patternBytes(kSize, 5)}};
-    config.holdVerb = "RETR";
-    config.holdMidTransfer = true;
-    test::ScriptedFtpServer server(config);
+    test::ScriptedFtpServer server(holdingDataHalfway());
     test::TempDir dir;
     const fs::path target = dir.path() / "data.bin";
     {
@@ -159,12 +164,7 @@ TEST(ResumedDownloads, AWholePartialFileIsPutInPlaceWithoutATransfer) {
 // While one download writes the partial file, a second one to the same path takes a file of
 // its own: the two never write into one file, and each ends whole.
 TEST(ResumedDownloads, TwoDownloadsToOnePathNeverShareThePartialFile) {
-    test::ScriptedServerConfig config;
-    config.mdtmAndRest = true;
-    config.files = {{"data.bin", test::patternBytes(kSize, 5)}};
-    config.holdVerb = "RETR";
-    config.holdMidTransfer = true;
-    test::ScriptedFtpServer server(config);
+    test::ScriptedFtpServer server(holdingDataHalfway());
     test::TempDir dir;
     const fs::path target = dir.path() / "data.bin";
     FtpClient client;

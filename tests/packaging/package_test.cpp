@@ -49,22 +49,6 @@ Shell shell(const std::string& command, const fs::path& scratch) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out)};
 }
 
-int modeOf(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (fs::exists(folder)) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Width and height from a PNG's header; {0, 0} when it is not a PNG.
 std::pair<int, int> pngSize(const fs::path& path) {
     const std::string bytes = readFile(path);
@@ -184,7 +168,7 @@ TEST_F(Package, HoldsTheProgramsTheDesktopFilesTheIconAndTheManPages) {
           "usr/share/man/man1/lumaro-ftp.1.gz", "usr/share/doc/lumaro/copyright"}) {
         EXPECT_TRUE(fs::is_regular_file(root() / file)) << file;
     }
-    EXPECT_EQ(namesIn(bin()), (std::vector<std::string>{"lumaro", "lumaro-ftp"}));
+    EXPECT_EQ(everyNameIn(bin()), (std::vector<std::string>{"lumaro", "lumaro-ftp"}));
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         const fs::path icon =
@@ -262,7 +246,7 @@ TEST_F(Package, TheInstalledProgramOpensAndKeepsItsSettingsInTheHome) {
     EXPECT_EQ(app::SettingsFile(folder.string()).read(app::settings_keys::kServerDirectory, "-"),
               "")
         << "the shutdown's settings";
-    EXPECT_EQ(namesIn(bin()), (std::vector<std::string>{"lumaro", "lumaro-ftp"}))
+    EXPECT_EQ(everyNameIn(bin()), (std::vector<std::string>{"lumaro", "lumaro-ftp"}))
         << "nothing beside the executable";
 }
 
@@ -310,7 +294,7 @@ TEST_F(Package, ALinkOnTheCommandLineConnectsAndListsItsDirectory) {
             }
         }
     }
-    EXPECT_EQ(namesIn(bin()), (std::vector<std::string>{"lumaro", "lumaro-ftp"}));
+    EXPECT_EQ(everyNameIn(bin()), (std::vector<std::string>{"lumaro", "lumaro-ftp"}));
 }
 
 TEST_F(Package, APortableCopyKeepsItsFilesBesideIt) {

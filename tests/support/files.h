@@ -28,6 +28,10 @@ std::vector<std::string> treeOf(const fs::path& folder);
 void makeFile(const fs::path& path, std::uint64_t size, bool sparse = false);
 // True when both files exist and hold the same bytes (read in pieces, so 4 GiB is fine).
 bool sameBytes(const fs::path& a, const fs::path& b);
+// Every name in a folder as the disk spells it, dot files too, sorted; none when it is missing.
+std::vector<std::string> everyNameIn(const fs::path& folder);
+// The permission bits of a file or folder (0600, 0700, ...); -1 when it does not exist.
+int modeOf(const fs::path& path);
 // Names of download temporary files anywhere below `folder`.
 std::vector<std::string> temporaryFilesBelow(const fs::path& folder);
 

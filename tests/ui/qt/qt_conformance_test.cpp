@@ -103,6 +103,26 @@ protected:
         write(mw());
         pump();
     }
+    // The remote list in both windows holding the rows a to e.
+    bool fillFiveRows() {
+        onBoth([](ui::MainWindow& w) {
+            for (const char* name : {"a", "b", "c", "d", "e"}) {
+                w.远程文件框.addRow(name, 0);
+            }
+        });
+        return pumpUntil([this] { return listView()->model()->rowCount() == 5; }, 5);
+    }
+    QTreeView* listView() { return qobject_cast<QTreeView*>(ws->main.远程文件框.widget()); }
+    QWidget* listRows() { return listView()->viewport(); }
+    // Where a click on `row` of the remote list lands.
+    QPoint at(int row) {
+        return listView()->visualRect(listView()->model()->index(row, 0)).center();
+    }
+    std::function<void()> key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        return [this, k, mods] { pressKey(frame(), k, mods); };
+    }
+    static headless::ListView& list(headless::WindowSystem& h) { return h.main.远程文件框; }
+
     void play(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
@@ -242,27 +262,12 @@ TEST_F(Conformance, TheCheckItemRaisesItsChoiceAndKeepsItsMark) {
 // --- the list view (远程文件框)
 
 TEST_F(Conformance, ListSelectionClicksAndKeys) {
-    onBoth([](ui::MainWindow& w) {
-        for (const char* name : {"a", "b", "c", "d", "e"}) {
-            w.远程文件框.addRow(name, 0);
-        }
-    });
-    auto* view = qobject_cast<QTreeView*>(ws->main.远程文件框.widget());
-    ASSERT_TRUE(pumpUntil([view] { return view->model()->rowCount() == 5; }, 5));
-    QWidget* rows = view->viewport();
-    const auto at = [view](int row) {
-        return view->visualRect(view->model()->index(row, 0)).center();
-    };
+    ASSERT_TRUE(fillFiveRows());
+    QWidget* rows = listRows();
     const QPoint empty(10, rows->height() - 5);
-    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
-        return [this, k, mods] { pressKey(frame(), k, mods); };
-    };
-    const auto list = [](headless::WindowSystem& h) -> headless::ListView& {
-        return h.main.远程文件框;
-    };
     play({
         // Getting the focus makes no row current.
-        {"Tab into the list", nothing, [view] { view->setFocus(Qt::TabFocusReason); }},
+        {"Tab into the list", nothing, [this] { listView()->setFocus(Qt::TabFocusReason); }},
         {"click b", [&](auto& h) { list(h).userClickRow(1); }, [&] { clickOn(rows, at(1)); }},
         {"click b again", [&](auto& h) { list(h).userClickRow(1); }, [&] { clickOn(rows, at(1)); }},
         {"Ctrl+click d", [&](auto& h) { list(h).userToggleRow(3); },
@@ -290,24 +295,9 @@ TEST_F(Conformance, ListSelectionClicksAndKeys) {
 }
 
 TEST_F(Conformance, ListDoubleAndRightClicksAndTheirKeys) {
-    onBoth([](ui::MainWindow& w) {
-        for (const char* name : {"a", "b", "c", "d", "e"}) {
-            w.远程文件框.addRow(name, 0);
-        }
-    });
-    auto* view = qobject_cast<QTreeView*>(ws->main.远程文件框.widget());
-    ASSERT_TRUE(pumpUntil([view] { return view->model()->rowCount() == 5; }, 5));
-    QWidget* rows = view->viewport();
-    const auto at = [view](int row) {
-        return view->visualRect(view->model()->index(row, 0)).center();
-    };
+    ASSERT_TRUE(fillFiveRows());
+    QWidget* rows = listRows();
     const QPoint empty(10, rows->height() - 5);
-    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
-        return [this, k, mods] { pressKey(frame(), k, mods); };
-    };
-    const auto list = [](headless::WindowSystem& h) -> headless::ListView& {
-        return h.main.远程文件框;
-    };
     play({
         {"double-click c",
          [&](auto& h) {
