@@ -1,12 +1,19 @@
-// The certificate box in the real window (Qt, offscreen): a connect from a worker shows it on
-// the user-interface thread, the user clicks "仅本次信任", and the connect goes on encrypted.
+// The security boxes in the real window (Qt, offscreen): a connect from a worker shows them on
+// the user-interface thread, and the user answers with the mouse or the keyboard, as real input
+// events. The certificate box: a click on "仅本次信任" and the connect goes on encrypted. The
+// box of a server that spoke TLS before and now offers none: Enter and Escape keep the default
+// (no connect), a click on "不加密连接" connects in clear.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include "ftp/ftp_client.h"
 #include "ftp/tls_question_boxes.h"
+#include "ftp/tls_trust.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
@@ -16,52 +23,152 @@
 namespace lumaro::ui::qt {
 namespace {
 
-using TlsCertificateBox = QtWindowTest;
+using TlsQuestionBox = QtWindowTest;
 
-TEST_F(TlsCertificateBox, TheUserTrustsTheCertificateThisTime) {
-    test::TempDir dir;
-    const test::TestCertificate certificate =
-        test::makeSelfSignedCertificate(dir.makeSubdir("certificate"), "server");
-    test::ServerOptions options;
-    options.tlsCertificate = certificate.certificate;
-    options.tlsKey = certificate.key;
-    std::string error;
-    auto server = test::FtpServerProcess::startPyftpdlib(dir.makeSubdir("root"),
-                                                         dir.makeSubdir("work"), options, error);
-    ASSERT_TRUE(server) << error;
-
-    std::string caption, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool enterWouldTrustOnce = false;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
+QAbstractButton* buttonNamed(QMessageBox& box, std::string_view text) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (fromQString(button->text()) == text) {
+            return button;
         }
-        caption = fromQString(box->windowTitle());
-        text = fromQString(box->text());
-        icon = box->icon();
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == QStringLiteral("仅本次信任")) {
-                enterWouldTrustOnce = box->defaultButton() == button;
-                button->click();
+    }
+    return nullptr;
+}
+
+// Plays the user at every question box that opens: notes what it shows, then `answer`s it.
+class BoxUser {
+public:
+    explicit BoxUser(std::function<void(QMessageBox&)> answer) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == m_lastBox) {
+                return;
             }
+            m_lastBox = box;
+            ++boxes;
+            caption = fromQString(box->windowTitle());
+            text = fromQString(box->text());
+            icon = box->icon();
+            defaultButton = box->defaultButton() ? fromQString(box->defaultButton()->text()) : "";
+            answer(*box);
+        });
+        m_timer.start(5);
+    }
+
+    int boxes = 0;
+    std::string caption, text, defaultButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+private:
+    QTimer m_timer;
+    QMessageBox* m_lastBox = nullptr;
+};
+
+// A click with the mouse on the box's button of that text.
+std::function<void(QMessageBox&)> clickOn(std::string_view text) {
+    return [text](QMessageBox& box) {
+        QAbstractButton* button = buttonNamed(box, text);
+        ASSERT_NE(button, nullptr) << text;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+
+// A key pressed where the keyboard's focus is in the box (the box itself when nothing in it
+// has the focus).
+std::function<void(QMessageBox&)> press(Qt::Key key) {
+    return [key](QMessageBox& box) {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || target->window() != &box) {
+            target = &box;
         }
-    });
-    user.start(5);
+        QTest::keyClick(target, key);
+    };
+}
+
+struct Served {
+    test::TempDir dir;
+    test::TestCertificate certificate;
+    std::unique_ptr<test::FtpServerProcess> server;
+
+    explicit Served(bool tls) {
+        test::ServerOptions options;
+        if (tls) {
+            certificate = test::makeSelfSignedCertificate(dir.makeSubdir("certificate"), "server");
+            options.tlsCertificate = certificate.certificate;
+            options.tlsKey = certificate.key;
+        }
+        std::string error;
+        server = test::FtpServerProcess::startPyftpdlib(dir.makeSubdir("root"),
+                                                        dir.makeSubdir("work"), options, error);
+        EXPECT_TRUE(server) << error;
+    }
+};
+
+TEST_F(TlsQuestionBox, TheUserTrustsTheCertificateThisTime) {
+    Served s(true);
+    ASSERT_TRUE(s.server);
+    BoxUser user(clickOn(ftp::kTrustOnceButton));
 
     ftp::FtpClient client;
     ftp::TlsQuestionBoxes questions(mw().dialogs);
     client.setTlsQuestions(&questions);
     bool connected = false;
-    onWorker([&] { connected = client.connect("127.0.0.1", "lumaro", "secret", server->port()); });
-    EXPECT_TRUE(connected) << client.lastError().message;
+    std::string error;  // kept per thread: read on the worker
+    onWorker([&] {
+        connected = client.connect("127.0.0.1", "lumaro", "secret", s.server->port());
+        error = client.lastError().message;
+    });
+    EXPECT_TRUE(connected) << error;
     EXPECT_EQ(client.tlsOutcome().state, ftp_session::TlsOutcome::State::Encrypted);
-    EXPECT_EQ(caption, "安全警告：");
-    EXPECT_EQ(icon, QMessageBox::Question);
-    EXPECT_TRUE(enterWouldTrustOnce);
-    EXPECT_NE(text.find("SHA-256 指纹：" + certificate.fingerprint), std::string::npos) << text;
+    EXPECT_EQ(user.boxes, 1);
+    EXPECT_EQ(user.caption, "安全警告：");
+    EXPECT_EQ(user.icon, QMessageBox::Question);
+    EXPECT_EQ(user.defaultButton, ftp::kTrustOnceButton);
+    EXPECT_NE(user.text.find("SHA-256 指纹：" + s.certificate.fingerprint), std::string::npos)
+        << user.text;
+}
+
+TEST_F(TlsQuestionBox, AServerThatNoLongerEncryptsIsUsedInClearOnlyWhenTheUserSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"Enter", press(Qt::Key_Return), false},
+        {"Escape", press(Qt::Key_Escape), false},
+        {"a click on the button that goes on", clickOn(ftp::kGoOnInClearButton), true},
+    };
+    Served s(false);
+    ASSERT_TRUE(s.server);
+    const std::string trustFile = s.dir.child("lumaro-tls.txt");
+    // The server spoke TLS on this port before.
+    ASSERT_TRUE(
+        test::writeFile(trustFile, "127.0.0.1 " + std::to_string(s.server->port()) + " -\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxUser user(c.answer);
+        ftp::FtpClient client;
+        client.tlsTrust().setTrustFile(trustFile);
+        ftp::TlsQuestionBoxes questions(mw().dialogs);
+        client.setTlsQuestions(&questions);
+        bool connected = false;
+        ftp_session::FtpError error;  // kept per thread: read on the worker
+        onWorker([&] {
+            connected = client.connect("127.0.0.1", "lumaro", "secret", s.server->port());
+            error = client.lastError();
+        });
+        EXPECT_EQ(connected, c.connects) << error.message;
+        if (c.connects) {
+            EXPECT_EQ(client.tlsOutcome().state, ftp_session::TlsOutcome::State::Refused);
+        } else {
+            EXPECT_EQ(error.kind, ftp_session::FtpErrorKind::EncryptionUnavailable);
+        }
+        EXPECT_EQ(user.boxes, 1);
+        EXPECT_EQ(user.caption, "安全警告：");
+        EXPECT_EQ(user.icon, QMessageBox::Warning);
+        EXPECT_EQ(user.defaultButton, ftp::kCancelConnectButton);
+        EXPECT_NE(user.text.find("现在却不提供加密"), std::string::npos) << user.text;
+    }
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ namespace {
 
 // The server: serves argv[1], limits connections per address to argv[2] (0 = none),
 // refuses active mode when argv[3] is 1, listens on address argv[4], serves non-UTF-8 names as
-// their bytes when argv[5] is 1, sends files at most argv[6] bytes a second (0 = no limit),
-// logs every command and reply when argv[7] is 1, sends and receives at most argv[8] bytes a
-// second on data connections (0 = no bound), prints its port on stdout, then runs until killed.
+// their bytes when argv[5] is 1, logs every command and reply when argv[6] is 1, sends and
+// receives at most argv[7] bytes a second on data connections (0 = no bound), prints its port on
+// stdout, then runs until killed.
 constexpr const char* kPyftpdlibScript = R"PY(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -38,12 +38,11 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 root, limit, refuse_active, address = sys.argv[1], int(sys.argv[2]), sys.argv[3] == '1', sys.argv[4]
 raw_names = sys.argv[5] == '1'
-send_limit = int(sys.argv[6])
-if sys.argv[7] == '1':
+if sys.argv[6] == '1':
     import logging
     from pyftpdlib.log import config_logging
     config_logging(level=logging.DEBUG)
-rate = int(sys.argv[8])
+rate = int(sys.argv[7])
 auth = DummyAuthorizer()
 auth.add_user('lumaro', 'secret', root, perm='elradfmwMT')
 auth.add_anonymous(root, perm='elradfmwMT')
@@ -62,10 +61,6 @@ Handler.authorizer = auth
 Handler.use_encoding = 'utf8'
 if raw_names:
     Handler.unicode_errors = 'surrogateescape'
-if send_limit > 0:
-    class Throttled(ThrottledDTPHandler):
-        write_limit = send_limit
-    Handler.dtp_handler = Throttled
 Handler.timeout = 60
 if rate:
     class Throttled(ThrottledDTPHandler):
@@ -81,8 +76,10 @@ server.serve_forever()
 
 // The TLS server: serves argv[1] on argv[2]:argv[3] (port 0: any) with the certificate argv[4]
 // and key argv[5]; TLS 1.0/1.1 only when argv[6] is 1; PROT answered 534 when argv[7] is 1;
-// data connections with the certificate argv[8] and key argv[9] when they are not empty.
-// Prints its port, then runs until killed.
+// data connections with the certificate argv[8] and key argv[9] when they are not empty;
+// argv[10] breaks every data connection's handshake: "garbage" (bytes that are no TLS record
+// come first), "close" (closed at once) or "stall" (open and silent). Prints its port, then
+// runs until killed.
 constexpr const char* kPyftpdlibTlsScript = R"PY(
 import sys
 from OpenSSL import SSL
@@ -120,6 +117,25 @@ if sys.argv[8]:
             if self.cmd_channel._prot:
                 self.secure_connection(data_context)
     Handler.dtp_handler = DataHandler
+fault = sys.argv[10]
+if fault:
+    import socket
+    class BrokenDataHandler(TLS_DTPHandler):
+        def __init__(self, sock, cmd_channel):
+            if fault == 'garbage':
+                sock.sendall(b'\x00 this is no TLS record \r\n' * 16)
+            elif fault == 'close':
+                sock.shutdown(socket.SHUT_RDWR)
+            super().__init__(sock, cmd_channel)
+        def secure_connection(self, ssl_context):
+            if fault != 'stall':
+                super().secure_connection(ssl_context)
+        def readable(self):
+            return fault != 'stall' and super().readable()
+        def push_with_producer(self, producer):
+            if fault != 'stall':
+                super().push_with_producer(producer)
+    Handler.dtp_handler = BrokenDataHandler
 Handler.tls_control_required = True
 Handler.tls_data_required = True
 Handler.authorizer = auth
@@ -129,6 +145,20 @@ server = FTPServer((address, port), Handler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
+
+const char* dataHandshakeFaultName(DataHandshakeFault fault) {
+    switch (fault) {
+        case DataHandshakeFault::Garbage:
+            return "garbage";
+        case DataHandshakeFault::Closed:
+            return "close";
+        case DataHandshakeFault::Stalled:
+            return "stall";
+        case DataHandshakeFault::None:
+            break;
+    }
+    return "";
+}
 
 pid_t spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& logPath) {
     posix_spawn_file_actions_t actions;
@@ -219,7 +249,6 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.refuseActive ? "1" : "0",
                                        options.address,
                                        options.rawNames ? "1" : "0",
-                                       std::to_string(options.sendBytesPerSecond),
                                        options.logCommands ? "1" : "0",
                                        std::to_string(options.maxBytesPerSecond)}
             : std::vector<std::string>{"/usr/bin/python3",
@@ -233,7 +262,8 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.tlsOldOnly ? "1" : "0",
                                        options.refuseProtP ? "1" : "0",
                                        options.dataCertificate,
-                                       options.dataKey};
+                                       options.dataKey,
+                                       dataHandshakeFaultName(options.dataHandshakeFault)};
     pid_t pid = spawn(arguments, pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {

@@ -18,6 +18,9 @@
 
 namespace lumaro::test {
 
+// How a TLS server breaks the handshake of every data connection.
+enum class DataHandshakeFault { None, Garbage, Closed, Stalled };
+
 struct ServerOptions {
     int maxConnectionsPerIp = 0;        // pyftpdlib only; 0 = no limit
     bool utf8 = false;                  // vsftpd only: utf8_filesystem (announces UTF8)
@@ -26,9 +29,6 @@ struct ServerOptions {
     // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
     // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
     bool rawNames = false;
-    // pyftpdlib only: the rate at which it sends a file, in bytes per second (0: no limit), so
-    // that a test can act while a download is under way.
-    int sendBytesPerSecond = 0;
     // pyftpdlib only: every command and reply goes to WORKDIR/pyftpdlib.log ("<- CWD x",
     // "-> 250 ..."), so a test of a program run from outside sees what it asked the server.
     bool logCommands = false;
@@ -46,6 +46,7 @@ struct ServerOptions {
     // resume the control connection's session), as a server in the middle would.
     std::string dataCertificate;
     std::string dataKey;
+    DataHandshakeFault dataHandshakeFault = DataHandshakeFault::None;  // pyftpdlib only
     std::uint16_t port = 0;  // pyftpdlib and vsftpd: this port instead of a free one
     // Data connections send at most this many bytes a second (0: no bound), so that a test
     // can catch a download halfway.

@@ -113,7 +113,7 @@ TEST(ReconnectDuringTransfer, F5ToTheSameServerLeavesTheTransferRunning) {
 TEST(ReconnectDuringTransfer, F5DuringADownloadFromARealServer) {
     SystemFixture f;
     ServerOptions options;
-    options.sendBytesPerSecond = 64 * 1024;
+    options.maxBytesPerSecond = 64 * 1024;
     std::string error;
     ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error, options)) << error;
     f.storeConnectionString();

@@ -173,7 +173,7 @@ private:
     bool judgeCertificate();
     bool protectData();
     bool secureData(DataChannel& channel);
-    bool dataHandshakeFailed(DataChannel& channel, const std::string& why);
+    bool dataHandshakeFailed(DataChannel& channel, std::string why);
     bool closeDataTls(DataChannel& channel);
     void drainData(DataChannel& channel);
 

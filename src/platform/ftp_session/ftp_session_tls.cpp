@@ -148,7 +148,8 @@ bool FtpSession::secureData(DataChannel& channel) {
 
 // The data connection could not be secured. The server's answer to the command is read so
 // the conversation stays in step; a refusal in it (file not found) is the failure to report.
-bool FtpSession::dataHandshakeFailed(DataChannel& channel, const std::string& why) {
+// `why` is a copy: it often comes from the channel's TLS stream, which the close ends.
+bool FtpSession::dataHandshakeFailed(DataChannel& channel, std::string why) {
     channel.close();
     FtpReply reply;
     if (!readFinalReply(reply)) {

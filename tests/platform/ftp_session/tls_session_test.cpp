@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -206,6 +207,57 @@ TEST(TlsSession, ADataConnectionWithAnotherCertificateIsRefused) {
         EXPECT_NE(session.lastError().message.find("another certificate"), std::string::npos)
             << session.lastError().message;
         EXPECT_EQ(std::filesystem::file_size(got), 0u);
+    }
+}
+
+// The server breaks every data connection's handshake: the download and the listing fail in
+// both modes within the silence bound, and not one byte reaches the local file.
+TEST(TlsSession, BrokenDataHandshakesFailTheTransferAndWriteNothing) {
+    using test::DataHandshakeFault;
+    struct Case {
+        DataHandshakeFault fault;
+        FtpErrorKind expected;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {DataHandshakeFault::Garbage, FtpErrorKind::DataConnection, "TLS handshake: error:"},
+        {DataHandshakeFault::Closed, FtpErrorKind::DataConnection, "TLS handshake: the connection"},
+        {DataHandshakeFault::Stalled, FtpErrorKind::Timeout, "the data connection's handshake"},
+    };
+    for (const Case& c : cases) {
+        Served s;
+        ServerOptions options;
+        options.dataHandshakeFault = c.fault;
+        ASSERT_TRUE(s.start(Kind::Pyftpdlib, options));
+        ASSERT_TRUE(test::writeFile(s.local("a.bin"), test::patternBytes(100000, 1)));
+        for (const bool passive : {false, true}) {
+            SCOPED_TRACE(std::string(c.inMessage) + (passive ? ", passive" : ", active"));
+            FtpSession session(FtpTimeouts{5000ms, 3000ms, 2000ms, 2000ms});
+            session.setPassiveOnly(passive);
+            session.setTls(trusting(s.certificate.fingerprint));
+            ASSERT_TRUE(s.connect(session)) << session.lastError().message;
+            TempDir local;
+            const std::string got = local.child("got.bin");
+            const int out = ::open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            EXPECT_FALSE(session.retrieve(s.remote("a.bin"), out));
+            ::close(out);
+            const FtpError& error = session.lastError();
+            // pyftpdlib does not always answer a command whose data connection it lost (in
+            // passive mode, before the command came): then the reply's silence bound ends
+            // the wait instead.
+            if (error.message != "timed out waiting for a reply") {
+                EXPECT_EQ(error.kind, c.expected) << error.message;
+                EXPECT_NE(error.message.find(c.inMessage), std::string::npos) << error.message;
+            }
+            // The reason is the library's, in readable words.
+            EXPECT_TRUE(std::all_of(error.message.begin(), error.message.end(), [](char ch) {
+                return ch >= ' ' && ch <= '~';
+            })) << error.message;
+            EXPECT_EQ(std::filesystem::file_size(got), 0u);
+            std::vector<RemoteEntry> entries;
+            EXPECT_FALSE(session.list(s.server->remoteArea(), entries));
+            EXPECT_TRUE(entries.empty());
+        }
     }
 }
 
