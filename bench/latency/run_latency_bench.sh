@@ -6,8 +6,10 @@
 #
 #   bench/latency/run_latency_bench.sh [BUILD_DIR] [RUNS] [SLOW_RUNS]
 #
-# Environment: FILES (default 1000) files of 1 KB at 20 ms, SLOW_FILES (default 200) at
-# 100 ms, ENTRIES (default 10 000) in the listed folder at both.
+# Environment: FILES (default 1000) files of 1 KB at 20 ms, SLOW_FILES (default 50) at
+# 100 ms, ENTRIES (default 10 000) in the listed folder at both. It needs transfer_bench
+# built; with the defaults it takes about ten minutes, nearly all of it spent waiting on the
+# delays (each more run at 20 ms adds about eight).
 # - upload of FILES files in 10 folders: the upload engine (上传钮) against lftp
 #   "mirror -R --parallel=1";
 # - download of FILES files of one folder: "全部下载(&Q)" against lftp "mget";
@@ -15,25 +17,29 @@
 #   lftp "rm -r";
 # - listing a folder of ENTRIES entries: the connect (F5) that lists it into 远程文件框 against
 #   lftp "cls", both a whole connection with login.
-# Every figure is the median of RUNS (default 3) runs at 20 ms and SLOW_RUNS (default 1) at
+# Every figure is the median of RUNS (default 1) runs at 20 ms and SLOW_RUNS (default 1) at
 # 100 ms, the engine (transfer_bench, the whole system on the headless window) and lftp taking
 # turns run by run, both in active mode (PORT), each run a whole process through a proxy
 # started afresh for it. Ratio = lftp time / our time: above 1.0 means the engine was faster.
+# Times are ruled by the round trips, so single runs scatter little; the ratios hold on a
+# loaded machine better than the seconds do.
 #
 # Round trips come from the proxy's count of what the client sent on its control
 # connections: a "turn" begins each time the client sends after a reply has reached it, so it
 # is a round trip the client waited for (commands sent together before their replies are read
 # are one turn). Printed per file (per listing for the listing) with the command lines and the
 # number of control connections ("sessions"); each connection also waits one round trip for
-# the server's greeting, which is not a turn. The turns should not vary from run to run; the
-# figures are those of the last run.
+# the server's greeting, which is not a turn. Nor is the wait for the reply that ends a
+# transfer once its data has gone through (226): a file's time is about one round trip more
+# than its turns. The fixed costs (login, folders) weigh more per file with fewer files, so
+# compare figures of the same FILES. The round trips printed are those of the last run.
 set -euo pipefail
 
 build=${1:-build}
-runs=${2:-3}
+runs=${2:-1}
 slow_runs=${3:-1}
 files=${FILES:-1000}
-slow_files=${SLOW_FILES:-200}
+slow_files=${SLOW_FILES:-50}
 entries=${ENTRIES:-10000}
 build=$(cd "$build" && pwd)
 bench="$build/transfer_bench"
@@ -66,7 +72,7 @@ proxy_pid=
 start_proxy() {
     rm -f "$work/proxy.port" "$work/proxy.counts"
     setsid /usr/bin/python3 "$proxy_script" --target "127.0.0.1:$port" --delay-ms "$delay_ms" \
-        --port "$proxy_port" --lifetime 900 --count-file "$work/proxy.counts" \
+        --port "$proxy_port" --lifetime 3600 --count-file "$work/proxy.counts" \
         >"$work/proxy.port" 2>/dev/null &
     proxy_pid=$!
     for _ in $(seq 200); do
@@ -192,7 +198,7 @@ at() {
     pair "$r" "del-$tag-engine" "del-$tag-lftp" \
         "${engine[@]}" delete "$remote" del -- \
         lftp -c "$lftp_open; rm -r $remote/del"
-    report "remote delete $n files, 10 folders" 0 "del-$tag-engine" "del-$tag-lftp" lftp
+    report "delete $n files in 10 folders" 0 "del-$tag-engine" "del-$tag-lftp" lftp
     trips "an entry" "$((n + 11))" "del-$tag-engine" "del-$tag-lftp"
     [ ! -e "$work/vs/pub/del" ] || echo "  the tree was NOT all gone after the last run" >&2
 
