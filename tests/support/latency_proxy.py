@@ -8,13 +8,23 @@ of the proxy that leads to the server's port, and active commands (PORT, EPRT) t
 proxy that the server connects to and that leads on to the client.
 
     latency_proxy.py --target 127.0.0.1:2121 --delay-ms 10 [--port 0] [--lifetime 600]
+                     [--count-file FILE]
 
 It prints the port it listens on as one line, and stops by itself after --lifetime seconds.
 Each data connection it relays is told on standard error.
+
+With --count-file it counts, over all control connections, what the clients sent: at the end
+(lifetime over, SIGTERM or SIGINT) FILE gets the lines "sessions N" (control connections),
+"commands N" (command lines) and "turns N". A turn begins each time a client sends after a
+reply has been passed back to it: commands sent one by one, each after the reply to the one
+before, are a turn each, while commands sent together before their replies are read (pipelined)
+are one turn. Turns are the round trips the client waited for; the wait for the greeting is not
+one of them.
 """
 import argparse
 import asyncio
 import re
+import signal
 import sys
 
 HOST = "127.0.0.1"
@@ -27,11 +37,12 @@ EPRT_COMMAND = re.compile(rb"^EPRT (.)(\d)\1([^|]+)\1(\d+)\1\s*$", re.IGNORECASE
 class DelayedPipe:
     """Passes what one side sends to the other side, each chunk after the one-way delay."""
 
-    def __init__(self, reader, writer, delay, rewrite=None):
+    def __init__(self, reader, writer, delay, rewrite=None, passed=None):
         self.reader = reader
         self.writer = writer
         self.delay = delay
         self.rewrite = rewrite  # for the control connection: called per line, returns bytes
+        self.passed = passed  # called after each chunk has been passed on
         self.queue = asyncio.Queue()
 
     async def run(self):
@@ -70,14 +81,16 @@ class DelayedPipe:
                     return
                 self.writer.write(chunk)
                 await self.writer.drain()
+                if self.passed:
+                    self.passed()
             except (ConnectionError, OSError):
                 return
 
 
 async def pipe_both_ways(a_reader, a_writer, b_reader, b_writer, delay,
-                         rewrite_a_to_b=None, rewrite_b_to_a=None):
+                         rewrite_a_to_b=None, rewrite_b_to_a=None, passed_to_a=None):
     await asyncio.gather(DelayedPipe(a_reader, b_writer, delay, rewrite_a_to_b).run(),
-                         DelayedPipe(b_reader, a_writer, delay, rewrite_b_to_a).run(),
+                         DelayedPipe(b_reader, a_writer, delay, rewrite_b_to_a, passed_to_a).run(),
                          return_exceptions=True)
     for w in (a_writer, b_writer):
         w.close()
@@ -106,11 +119,45 @@ def pasv_address(port):
     return ",".join(HOST.split(".") + [str(port >> 8), str(port & 255)])
 
 
+class Counts:
+    """What the clients sent on their control connections, summed over all of them."""
+
+    def __init__(self):
+        self.sessions = 0
+        self.commands = 0
+        self.turns = 0
+
+    def write(self, path):
+        with open(path, "w") as f:
+            f.write("sessions %d\ncommands %d\nturns %d\n"
+                    % (self.sessions, self.commands, self.turns))
+
+
+class TurnTracker:
+    """One control connection's part of the counts: a command line read from the client
+    begins a turn when a reply line has been passed back to it since its last command."""
+
+    def __init__(self, counts):
+        self.counts = counts
+        self.replied = False
+        counts.sessions += 1
+
+    def command(self):
+        self.counts.commands += 1
+        if self.replied:
+            self.counts.turns += 1
+            self.replied = False
+
+    def reply_passed(self):
+        self.replied = True
+
+
 class ControlSession:
-    def __init__(self, target_host, target_port, delay):
+    def __init__(self, target_host, target_port, delay, counts):
         self.target_host = target_host
         self.target_port = target_port
         self.delay = delay
+        self.counts = counts
 
     async def server_line(self, line):
         m = PASV_REPLY.match(line)
@@ -125,6 +172,7 @@ class ControlSession:
         return line
 
     async def client_line(self, line):
+        """Rewrites PORT and EPRT to a port of the proxy."""
         m = PORT_COMMAND.match(line)
         if m:
             n = [int(x) for x in m.groups()]
@@ -143,8 +191,14 @@ class ControlSession:
         except OSError:
             client_writer.close()
             return
+        tracker = TurnTracker(self.counts)
+
+        async def from_client(line):
+            tracker.command()
+            return await self.client_line(line)
+
         await pipe_both_ways(client_reader, client_writer, server_reader, server_writer,
-                             self.delay, self.client_line, self.server_line)
+                             self.delay, from_client, self.server_line, tracker.reply_passed)
 
 
 async def main():
@@ -153,15 +207,25 @@ async def main():
     parser.add_argument("--delay-ms", type=float, required=True, help="one-way delay")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--lifetime", type=float, default=600)
+    parser.add_argument("--count-file", help="where the counts go at the end")
     args = parser.parse_args()
     host, _, port = args.target.rpartition(":")
-    session = ControlSession(host, int(port), args.delay_ms / 1000.0)
+    counts = Counts()
+    session = ControlSession(host, int(port), args.delay_ms / 1000.0, counts)
     server = await asyncio.start_server(session.serve, HOST, args.port)
+    # SIGTERM and SIGINT end the proxy as the end of its lifetime does, counts written.
+    stop = asyncio.Event()
+    loop = asyncio.get_running_loop()
+    for signum in (signal.SIGTERM, signal.SIGINT):
+        loop.add_signal_handler(signum, stop.set)
     print(server.sockets[0].getsockname()[1], flush=True)
     try:
-        await asyncio.wait_for(server.serve_forever(), args.lifetime)
+        await asyncio.wait_for(stop.wait(), args.lifetime)
     except asyncio.TimeoutError:
         pass
+    server.close()
+    if args.count_file:
+        counts.write(args.count_file)
 
 
 if __name__ == "__main__":

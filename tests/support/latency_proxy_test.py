@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The latency proxy passes files byte for byte in every data-connection mode and really holds
-each direction back by the delay it was given."""
+"""The latency proxy passes files byte for byte in every data-connection mode, really holds
+each direction back by the delay it was given, and counts the commands and turns of its clients."""
 import ftplib
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -39,11 +40,15 @@ class LatencyProxyTest(unittest.TestCase):
             f.write(os.urandom(2_500_000))
         cls.server, server_port = start_printing_port(
             ["/usr/bin/python3", "-c", SERVER, cls.root])
+        cls.server_port = server_port
         cls.proxy_log = tempfile.TemporaryFile(mode="w+")
-        cls.proxy, cls.port = start_printing_port(
-            [sys.executable, os.path.join(HERE, "latency_proxy.py"),
-             "--target", "127.0.0.1:%d" % server_port, "--delay-ms", str(DELAY_MS),
-             "--lifetime", "120"], stderr=cls.proxy_log)
+        cls.proxy, cls.port = start_printing_port(cls.proxy_command(), stderr=cls.proxy_log)
+
+    @classmethod
+    def proxy_command(cls, *extra):
+        return [sys.executable, os.path.join(HERE, "latency_proxy.py"),
+                "--target", "127.0.0.1:%d" % cls.server_port, "--delay-ms", str(DELAY_MS),
+                "--lifetime", "120", *extra]
 
     @classmethod
     def tearDownClass(cls):
@@ -84,6 +89,40 @@ class LatencyProxyTest(unittest.TestCase):
         elapsed = time.monotonic() - started
         ftp.quit()
         self.assertGreaterEqual(elapsed, 5 * 2 * DELAY_MS / 1000.0)
+
+    def test_counts_commands_and_turns_at_sigterm(self):
+        # Each session: the login (USER, PASS: two turns), `singles` NOOPs one after the other's
+        # reply (a turn each), `batch` NOOPs sent together before any reply is read (one turn),
+        # QUIT (one turn).
+        cases = [  # (singles, batch per session), sessions
+            ([(0, 0)], (1, 3, 3)),
+            ([(3, 2)], (1, 8, 7)),
+            ([(1, 4), (2, 1)], (2, 14, 11)),
+        ]
+        for sessions, expected in cases:
+            with self.subTest(sessions=sessions):
+                count_file = os.path.join(self.root, "counts")
+                proxy, port = start_printing_port(
+                    self.proxy_command("--count-file", count_file))
+                for singles, batch in sessions:
+                    ftp = ftplib.FTP()
+                    ftp.connect("127.0.0.1", port, timeout=10)
+                    ftp.login()
+                    for _ in range(singles):
+                        ftp.voidcmd("NOOP")
+                    if batch:
+                        ftp.sock.sendall(b"NOOP\r\n" * batch)
+                        for _ in range(batch):
+                            self.assertTrue(ftp.getresp().startswith("200"))
+                    ftp.quit()
+                proxy.send_signal(signal.SIGTERM)
+                proxy.wait(timeout=10)
+                proxy.stdout.close()
+                with open(count_file) as f:
+                    counts = dict(line.split() for line in f)
+                os.remove(count_file)
+                self.assertEqual((int(counts["sessions"]), int(counts["commands"]),
+                                  int(counts["turns"])), expected)
 
 
 if __name__ == "__main__":
