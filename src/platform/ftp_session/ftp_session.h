@@ -227,6 +227,8 @@ private:
                       std::vector<RemoteEntry>& entries);
     const char* listingBoundPassed(std::size_t entryCount) const;
     bool stopListing(DataChannel& channel, const std::string& why);
+    std::size_t gatherMore(DataChannel& channel, char* buffer, std::size_t filled, ssize_t& ended,
+                           int& error);
     bool receiveFile(DataChannel& channel, int fd, std::uint64_t offset, std::uint64_t& received,
                      std::atomic<std::uint64_t>* receivedSoFar);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);

@@ -256,6 +256,30 @@ bool FtpSession::startOver(int fd, std::uint64_t& offset) {
     return true;
 }
 
+// Adds to the `filled` bytes in `buffer` what has already arrived, without waiting, so the
+// file gets fewer and larger writes (a TLS read gives one record of 16 KB at a time). Stops
+// at the first read that would wait; `ended` tells a read that found the end (0) or failed
+// (-1, errno kept in `error`), for the caller to act on once the bytes are written.
+std::size_t FtpSession::gatherMore(DataChannel& channel, char* buffer, std::size_t filled,
+                                   ssize_t& ended, int& error) {
+    constexpr std::size_t kGather = 256 * 1024;
+    ended = 1;
+    while (channel.tls && filled < kGather) {
+        const ssize_t more = channel.end().receive(buffer + filled, kTransferBuffer - filled);
+        if (more > 0) {
+            filled += static_cast<std::size_t>(more);
+            continue;
+        }
+        if (more < 0 && (errno == EAGAIN || errno == EINTR)) {
+            break;
+        }
+        ended = more;
+        error = errno;
+        break;
+    }
+    return filled;
+}
+
 bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t offset,
                              std::uint64_t& received, std::atomic<std::uint64_t>* receivedSoFar) {
     std::unique_ptr<char[]> buffer(new char[kTransferBuffer]);
@@ -267,14 +291,25 @@ bool FtpSession::receiveFile(DataChannel& channel, int fd, std::uint64_t offset,
         if (n <= 0) {
             return n == 0;
         }
-        if (!writeAll(fd, buffer.get(), static_cast<std::size_t>(n))) {
+        ssize_t ended = 1;
+        int error = 0;
+        const std::size_t filled =
+            gatherMore(channel, buffer.get(), static_cast<std::size_t>(n), ended, error);
+        if (!writeAll(fd, buffer.get(), filled)) {
             return fatal(FtpErrorKind::LocalFile,
                          std::string("cannot write the local file: ") + std::strerror(errno));
         }
-        received += static_cast<std::uint64_t>(n);
+        received += static_cast<std::uint64_t>(filled);
         m_bytes.store(received, std::memory_order_relaxed);
         if (receivedSoFar != nullptr) {
             receivedSoFar->store(offset + received, std::memory_order_relaxed);
+        }
+        if (ended == 0) {
+            return true;
+        }
+        if (ended < 0) {
+            dataBroke(channel, error);
+            return false;
         }
     }
 }

@@ -163,6 +163,10 @@ struct TlsStream::Impl {
 TlsStream::TlsStream(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 TlsStream::~TlsStream() = default;
 
+namespace {
+constexpr std::size_t kDataReadAhead = 128 * 1024;
+}  // namespace
+
 std::unique_ptr<TlsStream> TlsStream::client(int fd, const std::string& host,
                                              const TlsStream* resumeFrom, std::string& error) {
     ERR_clear_error();
@@ -188,6 +192,11 @@ std::unique_ptr<TlsStream> TlsStream::client(int fd, const std::string& host,
         if (SSL_SESSION* session = SSL_get_session(resumeFrom->m->ssl)) {
             SSL_set_session(impl->ssl, session);
         }
+        // A data connection reads many records a system call instead of two calls a
+        // record. Safe because its readers always read until the library wants more before
+        // they wait on the socket.
+        SSL_set_read_ahead(impl->ssl, 1);
+        SSL_set_default_read_buffer_len(impl->ssl, kDataReadAhead);
     }
     std::unique_ptr<TlsStream> stream(new TlsStream(std::move(impl)));
     stream->m_host = host;
