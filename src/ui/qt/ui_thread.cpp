@@ -1,5 +1,7 @@
 #include "ui/qt/ui_thread.h"
 
+#include "ui/qt/thread_handover.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <condition_variable>
@@ -53,6 +55,7 @@ private:
 class TaskReceiver : public QObject {
 public:
     bool event(QEvent* e) override {
+        markTakenOver(e);
         if (e->type() == kTaskEvent) {
             static_cast<TaskEvent*>(e)->run();
             return true;
@@ -60,6 +63,11 @@ public:
         return QObject::event(e);
     }
 };
+
+void postTask(QObject* receiver, TaskEvent* task) {
+    markHandedOver(task);
+    QCoreApplication::postEvent(receiver, task);
+}
 
 }  // namespace
 
@@ -79,7 +87,7 @@ bool UiThread::isAlive() const {
 void UiThread::post(std::function<void()> task) {
     std::lock_guard lock(m_mutex);
     if (m_context != nullptr) {
-        QCoreApplication::postEvent(m_context, new TaskEvent(std::move(task), nullptr));
+        postTask(m_context, new TaskEvent(std::move(task), nullptr));
     }
 }
 
@@ -90,7 +98,7 @@ void UiThread::runAndWait(std::function<void()> task) {
         if (m_context == nullptr) {
             return;
         }
-        QCoreApplication::postEvent(m_context, new TaskEvent(std::move(task), completion));
+        postTask(m_context, new TaskEvent(std::move(task), completion));
     }
     completion->wait();
 }
