@@ -104,6 +104,19 @@ struct ScriptedServerConfig {
     bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
 
+// One command as it arrived: on which session, and how many replies the server had sent on
+// that session when its last byte came. Commands the client sent together, without waiting in
+// between, share that count; so the count of distinct (session, replies) pairs over a run is
+// the number of round trips the client waited for.
+struct CommandArrival {
+    std::string line;
+    int session = 0;  // from 1, in the order the server accepted the connections
+    std::size_t repliesBefore = 0;
+};
+
+// The round trips among `arrivals`: their distinct (session, repliesBefore) pairs.
+std::size_t roundTripsOf(const std::vector<CommandArrival>& arrivals);
+
 class ScriptedFtpServer {
 public:
     explicit ScriptedFtpServer(ScriptedServerConfig config);
@@ -116,6 +129,8 @@ public:
     std::vector<std::string> commands() const;
     // The verbs alone ("USER", "PORT", ...).
     std::vector<std::string> verbs() const;
+    // The same commands with how each arrived, in the order they were taken.
+    std::vector<CommandArrival> arrivals() const;
     // The served tree as it is now, changed by the clients' commands.
     const ServedTree& tree() const { return m_tree; }
     // Content of the file at `path` (relative to "/"), empty when there is none.
@@ -154,6 +169,7 @@ private:
     void serveClient(int control);
     bool serveGreeting(Client& client);
     bool readCommand(Client& client, std::string& line);
+    bool receiveInput(Client& client, int flags);
     bool dispatch(Client& client, const std::string& line);
     bool sendReply(Client& client, const std::string& text);
     bool sendData(int data, const std::string& bytes);
@@ -214,6 +230,8 @@ private:
     mutable std::mutex m_mutex;  // guards m_commands, m_clients, the counts and the hold below
     mutable std::condition_variable m_counted;
     std::vector<std::string> m_commands;
+    std::vector<CommandArrival> m_arrivals;  // alongside m_commands
+    int m_sessionCount = 0;
     std::vector<std::thread> m_clients;
     std::size_t m_endedSessions = 0;
     std::size_t m_stalls = 0;
