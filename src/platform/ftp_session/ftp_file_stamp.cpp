@@ -20,10 +20,18 @@ bool FtpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {
     const bool size = m_features.count("SIZE") != 0;
     const bool mdtm = m_features.count("MDTM") != 0;
     const bool mlst = !mdtm && m_features.count("MLST") != 0;
-    if ((size && !sendLine("SIZE " + *wire)) || (mdtm && !sendLine("MDTM " + *wire)) ||
-        (mlst && !sendLine("MLST " + *wire))) {
+    std::string lines;
+    for (const auto& [asked, verb] :
+         {std::pair{size, "SIZE "}, std::pair{mdtm, "MDTM "}, std::pair{mlst, "MLST "}}) {
+        if (asked) {
+            lines += verb + *wire + "\r\n";
+        }
+    }
+    if (!lines.empty() && !sendLines(lines)) {
         return false;
     }
+    // The download that follows takes the answer as the size, whatever it was.
+    m_sizeAskedOf = size ? wire : std::nullopt;
     FtpReply reply;
     if (size) {
         if (!readFinalReply(reply)) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/ftp_session/abort_signal.h"
+#include "platform/ftp_session/command_batch.h"
 #include "platform/ftp_session/file_stamp.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
@@ -77,6 +78,10 @@ public:
         return m_refusedCertificate;
     }
 
+    // Asks PWD together with the login's last commands, so that printDirectory() right after
+    // connect() costs no round trip. Off by default: a session that never asks where it is
+    // sends no PWD.
+    void setAskDirectoryAtLogin(bool ask) { m_askDirectoryAtLogin = ask; }
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
     // Bounds of one listing; the defaults suit every real directory.
@@ -120,7 +125,17 @@ public:
     bool makeDirectory(std::string_view remotePath);
     bool rename(std::string_view from, std::string_view to);
     bool changeDirectory(std::string_view remotePath);
+    // CWD and PWD sent together: true when the server entered the directory; `now` then holds
+    // where it says the session is (nullopt when it did not say).
+    bool changeDirectoryAndTell(std::string_view remotePath, std::optional<std::string>& now);
+    // The current directory. The session remembers what PWD answered until its next CWD, so
+    // asking again costs no round trip.
     std::optional<std::string> printDirectory();
+    // Sends `commands` together (command_batch.h) and reads their replies in order into
+    // `results`, one for each. False when a reply never came (the connection failed); the
+    // commands left without one say so.
+    bool runPathCommands(const std::vector<PathCommand>& commands,
+                         std::vector<PathCommandResult>& results);
 
     // Any thread: makes the running operation fail at once and closes the session. Its
     // sockets are shut down at once, so the server sees them go.
@@ -180,6 +195,7 @@ private:
     // ftp_session_replies.cpp
     StreamEnd controlEnd() const { return {m_control.get(), m_controlTls.get()}; }
     bool sendLine(std::string_view line);
+    bool sendLines(std::string_view linesWithEnds);
     Arrival receiveControl();
     bool takeReply(FtpReply& reply, bool& got);
     bool readReply(FtpReply& reply, std::chrono::milliseconds timeout);
@@ -190,9 +206,11 @@ private:
 
     // data_connection.cpp
     bool openData(const std::string& commandLine, DataChannel& channel);
-    bool sendTransferCommand(const std::string& commandLine, DataChannel& channel);
+    std::string transferLines(const std::string& commandLine, const DataChannel& channel) const;
+    bool readRestartReply(DataChannel& channel);
     bool retryPassively();
     OpenResult openActive(const std::string& commandLine, DataChannel& channel);
+    OpenResult refusedPort(DataChannel& channel);
     Fd listenBesideControl() const;
     OpenResult awaitServerConnection(Fd& listener, DataChannel& channel);
     OpenResult refusedActive(const FtpReply& refusal);
@@ -234,6 +252,7 @@ private:
     // list_from_inside.cpp
     bool listFromInside(const std::string& wireDirectory, std::vector<RemoteEntry>& entries);
     std::optional<std::string> workingDirectoryOnWire();
+    std::optional<std::string> directoryOfPwdReply(const FtpReply& reply);
     bool changeDirectoryOnWire(const std::string& wirePath);
 
     FtpTimeouts m_timeouts;
@@ -251,11 +270,17 @@ private:
     SocketAddress m_local;
     ReplyFramer m_framer;
     std::optional<FtpReply> m_pushedBack;  // a final reply read early, returned next
+    // The current directory as the server's last PWD spelled it, until the next CWD.
+    std::optional<std::string> m_wireDirectory;
+    // The path the last fileStamp asked SIZE of (its answer is known, whatever it was).
+    std::optional<std::string> m_sizeAskedOf;
     std::set<std::string> m_features;
     WireNames m_names;
     ListingLimits m_listingLimits;
     bool m_passiveOnly = false;
+    bool m_askDirectoryAtLogin = false;
     bool m_activeFailed = false;
+    bool m_activeWorked = false;    // a data connection was opened in active mode
     bool m_lastDataActive = false;  // the last data connection was opened in active mode
     // Whether the server's LIST takes "-a" to show names starting with "." (list_hidden.cpp).
     enum class ListAll { Unknown, Yes, No };
