@@ -93,6 +93,15 @@ bool ScriptedFtpServer::isHeldCommand(const std::string& verb) {
     return ++m_holdSeen == m_holdOccurrence;
 }
 
+// True for the command the configuration drops: counts the commands with its verb.
+bool ScriptedFtpServer::isDroppedCommand(const std::string& verb) {
+    std::lock_guard lock(m_mutex);
+    if (m_config.dropVerb.empty() || verb != m_config.dropVerb) {
+        return false;
+    }
+    return ++m_dropSeen == m_config.dropOccurrence;
+}
+
 void ScriptedFtpServer::holdNext(const std::string& verb) {
     std::lock_guard lock(m_mutex);
     m_holdVerb = verb;
@@ -299,6 +308,18 @@ bool ScriptedFtpServer::receiveInput(Client& client, int flags) {
 bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
     const std::string verb = verbOf(line);
     client.holdMidTransfer = false;
+    if (isDroppedCommand(verb)) {
+        // What the client sent after it is read and thrown away, so that the connection ends
+        // with a plain close and the replies sent before it still reach the client.
+        while (receiveInput(client, MSG_DONTWAIT) && !client.input.empty()) {
+            client.input.clear();
+            client.inputStamps.clear();
+            if (!waitReadable(client.control, 50)) {
+                break;
+            }
+        }
+        return false;  // the session ends here: its connection closes
+    }
     if (isHeldCommand(verb)) {
         if (m_config.holdMidTransfer) {
             client.holdMidTransfer = true;

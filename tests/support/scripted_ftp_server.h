@@ -101,6 +101,12 @@ struct ScriptedServerConfig {
     int holdOccurrence = 1;
     bool holdMidTransfer = false;
 
+    // A drop: the dropOccurrence-th command with the verb dropVerb (counted over all clients)
+    // is not carried out; the server closes that session at once, with whatever the client
+    // sent after it unread, as a server that hangs up on an error. Empty: nothing is dropped.
+    std::string dropVerb;
+    int dropOccurrence = 1;
+
     bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
 
@@ -180,6 +186,7 @@ private:
     void stallUntilHangUp(int control, int data);
     void countEvent(std::size_t& counter);
     bool isHeldCommand(const std::string& verb);
+    bool isDroppedCommand(const std::string& verb);
     void holdHere();
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
@@ -238,6 +245,7 @@ private:
     std::string m_holdVerb;  // the configured hold, or the one holdNext asked for
     int m_holdOccurrence = 1;
     int m_holdSeen = 0;       // commands of the held verb so far
+    int m_dropSeen = 0;       // commands of the dropped verb so far
     bool m_held = false;      // the held command waits (or waited)
     bool m_released = false;  // release() was called
 
