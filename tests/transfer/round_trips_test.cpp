@@ -127,7 +127,7 @@ const Case kCases[] = {
          EXPECT_EQ(linesEndingWith(s.f.user().logLines(), "上传成功"), 10);
          EXPECT_EQ(s.server->stored("/B/deep/c2.txt"), "c");
      }},
-    {"download of 10 files", 10, 4.8, 2.7,
+    {"download of 10 files", 10, 4.8, 1.8,
      [](Scene& s) {
          s.open();
          s.show("/dl");
@@ -138,7 +138,7 @@ const Case kCases[] = {
          EXPECT_EQ(linesEndingWith(s.f.user().logLines(), "下载成功"), 10);
          EXPECT_EQ(readFile(s.local / "d7.txt"), "download d7.txt");
      }},
-    {"download-all of 10 files", 10, 4.8, 2.7,
+    {"download-all of 10 files", 10, 4.8, 1.8,
      [](Scene& s) {
          s.open();
          s.show("/dl");

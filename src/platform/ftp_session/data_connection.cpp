@@ -13,20 +13,20 @@
 namespace lumaro::ftp_session {
 namespace {
 
+bool isDataRefusal(int code) {
+    return code == 425 || code == 426;  // "can't open data connection", "transfer aborted"
+}
+
+}  // namespace
+
 // PORT for IPv4, EPRT for IPv6, naming the address and port we listen on.
-std::string portCommandFor(const SocketAddress& bound) {
+std::string FtpSession::portCommandFor(const SocketAddress& bound) {
     if (bound.family() == AF_INET) {
         const auto& in = reinterpret_cast<const sockaddr_in&>(bound.storage);
         return formatPortCommand(reinterpret_cast<const std::uint8_t*>(&in.sin_addr), bound.port());
     }
     return formatEprtCommand(2, bound.hostText(), bound.port());
 }
-
-bool isDataRefusal(int code) {
-    return code == 425 || code == 426;  // "can't open data connection", "transfer aborted"
-}
-
-}  // namespace
 
 bool FtpSession::openData(const std::string& commandLine, DataChannel& channel) {
     m_lastDataActive = false;

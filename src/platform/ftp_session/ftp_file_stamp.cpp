@@ -17,6 +17,14 @@ bool FtpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {
     if (wire->empty()) {
         return fail(FtpErrorKind::InvalidArgument, "empty path");
     }
+    const std::string lines = stampLines(*wire);
+    return (lines.empty() || sendLines(lines)) && readStamp(stamp);
+}
+
+// The commands that ask for the stamp of `wirePath`, as the server offers them, each ended by
+// CR LF; empty when it offers none. The download that follows takes the answer as the size,
+// whatever it is.
+std::string FtpSession::stampLines(const std::string& wirePath) {
     const bool size = m_features.count("SIZE") != 0;
     const bool mdtm = m_features.count("MDTM") != 0;
     const bool mlst = !mdtm && m_features.count("MLST") != 0;
@@ -24,14 +32,19 @@ bool FtpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {
     for (const auto& [asked, verb] :
          {std::pair{size, "SIZE "}, std::pair{mdtm, "MDTM "}, std::pair{mlst, "MLST "}}) {
         if (asked) {
-            lines += verb + *wire + "\r\n";
+            lines += verb + wirePath + "\r\n";
         }
     }
-    if (!lines.empty() && !sendLines(lines)) {
-        return false;
-    }
-    // The download that follows takes the answer as the size, whatever it was.
-    m_sizeAskedOf = size ? wire : std::nullopt;
+    m_sizeAskedOf = size ? std::optional<std::string>(wirePath) : std::nullopt;
+    return lines;
+}
+
+// The answers to stampLines' commands, in their order.
+bool FtpSession::readStamp(FileStamp& stamp) {
+    stamp = {};
+    const bool size = m_features.count("SIZE") != 0;
+    const bool mdtm = m_features.count("MDTM") != 0;
+    const bool mlst = !mdtm && m_features.count("MLST") != 0;
     FtpReply reply;
     if (size) {
         if (!readFinalReply(reply)) {

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -41,6 +42,10 @@
 #include "platform/ftp_session/wire_names.h"
 
 namespace lumaro::ftp_session {
+
+// Opens the local file a download writes into once the remote file's stamp is known: the
+// descriptor, empty and at its start, or -1 when it cannot be had.
+using StampedFileOpener = std::function<int(const FileStamp&)>;
 
 class FtpSession {
 public:
@@ -109,6 +114,12 @@ public:
     bool retrieveFrom(std::string_view remotePath, int fd, std::uint64_t& offset,
                       std::optional<std::uint64_t> knownSize = std::nullopt,
                       std::atomic<std::uint64_t>* received = nullptr);
+    // The remote file's stamp (as fileStamp) and then the file, into the descriptor that
+    // `openFile` gives for that stamp; in one round trip where the connection allows it (active
+    // mode that has worked before on it), else in two. False with the error set when the
+    // stamp, the file or the local descriptor (LocalFile) failed.
+    bool retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
+                           std::atomic<std::uint64_t>* received = nullptr);
     // The file's size (SIZE) and modification time (MDTM, else MLST) as far as the server
     // offers those commands, asked in one round trip. A refused command leaves its part
     // empty; false only when the conversation failed.
@@ -205,6 +216,7 @@ private:
     bool command(std::string_view line, FtpReply& reply);
 
     // data_connection.cpp
+    static std::string portCommandFor(const SocketAddress& bound);
     bool openData(const std::string& commandLine, DataChannel& channel);
     std::string transferLines(const std::string& commandLine, const DataChannel& channel) const;
     bool readRestartReply(DataChannel& channel);
@@ -248,6 +260,14 @@ private:
     bool receiveFile(DataChannel& channel, int fd, std::uint64_t offset, std::uint64_t& received,
                      std::atomic<std::uint64_t>* receivedSoFar);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);
+
+    // ftp_file_stamp.cpp, ftp_stamped_retrieve.cpp
+    std::string stampLines(const std::string& wirePath);
+    bool readStamp(FileStamp& stamp);
+    bool receiveStamped(std::string_view remotePath, Fd& listener, int fd, const FileStamp& stamp,
+                        std::atomic<std::uint64_t>* receivedSoFar);
+    bool stampThenRetrieve(std::string_view remotePath, const StampedFileOpener& openFile,
+                           std::atomic<std::uint64_t>* receivedSoFar);
 
     // list_from_inside.cpp
     bool listFromInside(const std::string& wireDirectory, std::vector<RemoteEntry>& entries);
