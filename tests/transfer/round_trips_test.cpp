@@ -111,7 +111,7 @@ void uploadTwoFolders(Scene& s) {
 }
 
 const Case kCases[] = {
-    {"connect and its listing", 1, 12, 9, [](Scene&) {}, [](Scene& s) { s.open(); },
+    {"connect and its listing", 1, 12, 8, [](Scene&) {}, [](Scene& s) { s.open(); },
      [](Scene& s) { EXPECT_EQ(s.f.status(app::kConnectionPart), "连接服务器成功"); }},
     {"listing", 1, 4, 3, [](Scene& s) { s.open(); }, [](Scene& s) { s.show("/dl"); },
      [](Scene& s) { EXPECT_EQ(s.f.remoteNames().size(), 10u); }},

@@ -93,7 +93,7 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
         return OpenResult::TryPassive;
     }
     const std::string port = portCommandFor(localAddress(listener.get())) + "\r\n";
-    const bool together = m_activeWorked;
+    const bool together = m_portTaken;
     if (!sendLines(together ? port + transferLines(commandLine, channel) : port)) {
         return OpenResult::Failed;
     }
@@ -104,6 +104,7 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
     if (reply.code / 100 != 2) {
         return together ? refusedPort(channel) : OpenResult::TryPassive;
     }
+    m_portTaken = true;
     if ((!together && !sendLines(transferLines(commandLine, channel))) ||
         !readRestartReply(channel)) {
         return OpenResult::Failed;
@@ -112,7 +113,6 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
     if (result == OpenResult::Ok && !secureData(channel)) {
         return OpenResult::Failed;
     }
-    m_activeWorked = m_activeWorked || result == OpenResult::Ok;
     return result;
 }
 

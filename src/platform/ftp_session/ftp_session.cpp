@@ -87,7 +87,7 @@ void FtpSession::resetConversation() {
     m_names.setUtf8(false);
     m_names.setUtf8Accepted(false);
     m_activeFailed = false;
-    m_activeWorked = false;
+    m_portTaken = false;
     m_epsvFailed = false;
     m_listAll = ListAll::Unknown;
     m_tlsOutcome = {};

@@ -116,8 +116,8 @@ public:
                       std::atomic<std::uint64_t>* received = nullptr);
     // The remote file's stamp (as fileStamp) and then the file, into the descriptor that
     // `openFile` gives for that stamp; in one round trip where the connection allows it (active
-    // mode that has worked before on it), else in two. False with the error set when the
-    // stamp, the file or the local descriptor (LocalFile) failed.
+    // mode, once the server has taken a port command on it), else in two. False with the error set
+    // when the stamp, the file or the local descriptor (LocalFile) failed.
     bool retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
                            std::atomic<std::uint64_t>* received = nullptr);
     // The file's size (SIZE) and modification time (MDTM, else MLST) as far as the server
@@ -300,7 +300,7 @@ private:
     bool m_passiveOnly = false;
     bool m_askDirectoryAtLogin = false;
     bool m_activeFailed = false;
-    bool m_activeWorked = false;    // a data connection was opened in active mode
+    bool m_portTaken = false;       // the server took a port command on this connection
     bool m_lastDataActive = false;  // the last data connection was opened in active mode
     // Whether the server's LIST takes "-a" to show names starting with "." (list_hidden.cpp).
     enum class ListAll { Unknown, Yes, No };

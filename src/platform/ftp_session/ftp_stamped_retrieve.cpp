@@ -4,14 +4,14 @@
 
 namespace lumaro::ftp_session {
 
-// Once active mode has worked on this connection, the stamp's commands, the port command and
-// RETR go out together: the stamp's answers come first, and the local file is opened from
-// them before the data is read. Otherwise (passive mode, or active mode not proven yet) the
+// Once the server has taken a port command on this connection, the stamp's commands, the port
+// command and RETR go out together: the stamp's answers come first, and the local file is opened
+// from them before the data is read. Otherwise (passive mode, or active mode not tried yet) the
 // stamp is asked on its own first. A local file that cannot be opened leaves the server no
 // one to connect to, and its refusal is read, so the conversation stays in step.
 bool FtpSession::retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
                                    std::atomic<std::uint64_t>* receivedSoFar) {
-    if (!m_activeWorked || m_passiveOnly || m_activeFailed) {
+    if (!m_portTaken || m_passiveOnly || m_activeFailed) {
         return stampThenRetrieve(remotePath, openFile, receivedSoFar);
     }
     std::optional<std::string> wire;
