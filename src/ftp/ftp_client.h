@@ -124,7 +124,8 @@ public:
     bool removeDirectory(const std::string& remotePath);
     bool renameFile(const std::string& oldPath, const std::string& newPath);
     bool createDirectory(const std::string& remotePath);
-    // Nothing is sent when the primary connection is known to be in the directory already.
+    // CWD and PWD in one round trip; nothing is sent when the primary connection is known to
+    // be in the directory already (one the server closed is still logged in again first).
     bool setCurrentDirectory(const std::string& remotePath);
     // The server's current directory; empty on failure. A connection that has not changed
     // directory since its last PWD answers without asking the server again.

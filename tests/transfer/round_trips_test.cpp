@@ -71,7 +71,7 @@ Measure measure(Scene& s, const std::function<void()>& act) {
     s.f.waitForWorkers();
     const std::vector<CommandArrival> all = s.server->arrivals();
     const std::vector<CommandArrival> sent(all.begin() + static_cast<long>(before), all.end());
-    if (std::getenv("RTT_DEBUG")) {
+    if (std::getenv("LUMARO_SHOW_ROUND_TRIPS")) {  // each command with its session and count
         for (const CommandArrival& a : sent) {
             std::printf("  %d %zu %s\n", a.session, a.repliesBefore, a.line.c_str());
         }

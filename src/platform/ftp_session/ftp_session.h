@@ -15,7 +15,14 @@
 // commands), ftp_session_replies.cpp (the control connection's lines and replies),
 // data_connection.cpp (opening and waiting on data connections), ftp_transfers.cpp
 // (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with "."),
-// list_from_inside.cpp, ftp_session_tls.cpp (FTP over TLS) and ftp_file_stamp.cpp.
+// list_from_inside.cpp, ftp_session_tls.cpp (FTP over TLS), ftp_file_stamp.cpp,
+// ftp_stamped_retrieve.cpp (a file with its stamp) and ftp_session_batch.cpp (pipelined
+// short commands).
+//
+// Round trips: commands that do not depend on each other's answers leave in one write and
+// their replies are read strictly in order (the login's FEAT, OPTS, TYPE and PWD; CWD with
+// PWD; SIZE with MDTM; PORT, REST and the transfer command once the server has taken a port
+// command; batches of DELE and RMD), and PWD's answer is kept until the next CWD.
 
 #include <atomic>
 #include <cstdint>
