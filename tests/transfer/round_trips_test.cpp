@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/status_parts.h"
+#include "ftp/ftp_client.h"
 #include "transfer/transfer_scene.h"
 
 namespace lumaro::test {
@@ -177,6 +178,26 @@ TEST(RoundTrips, EachEngineStaysWithinItsBoundsPerFile) {
         EXPECT_LE(commands, c.maxCommandsPerUnit);
         EXPECT_LE(roundTrips, c.maxRoundTripsPerUnit);
     }
+}
+
+// Passive mode, as the command-line client uses it (and any session whose active mode
+// failed): each download asks the file's stamp together with EPSV, then RETR on the new data
+// connection: two round trips a file.
+TEST(RoundTrips, PassiveDownloadsTakeTwoRoundTripsAFile) {
+    Scene s;
+    ftp::FtpClient client;
+    client.setPassive(true);
+    ASSERT_TRUE(client.connect("127.0.0.1", "u", "p", s.server->port()));
+    const std::size_t before = s.arrived();
+    for (const std::string& name : tenNames("d")) {
+        ASSERT_TRUE(client.downloadFile("/dl/" + name, (s.local / name).string()))
+            << client.lastError().message;
+    }
+    EXPECT_EQ(readFile(s.local / "d3.txt"), "download d3.txt");
+    const std::vector<CommandArrival> all = s.server->arrivals();
+    const std::vector<CommandArrival> sent(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(sent.size(), 40u);  // SIZE, MDTM, EPSV and RETR
+    EXPECT_EQ(roundTripsOf(sent), 20u);
 }
 
 }  // namespace

@@ -229,11 +229,14 @@ void FtpSession::acceptFromServer(const Fd& listener, DataChannel& channel) {
 // Passive mode: EPSV, else PASV; the data connection goes to the control connection's peer.
 bool FtpSession::openPassive(const std::string& commandLine, DataChannel& channel) {
     std::optional<std::uint16_t> port;
-    if (!passivePort(port)) {
-        return false;
-    }
+    return passivePort(port) && openPassiveTo(*port, commandLine, channel);
+}
+
+// The data connection to the server's passive port, then the transfer command on it.
+bool FtpSession::openPassiveTo(std::uint16_t port, const std::string& commandLine,
+                               DataChannel& channel) {
     SocketAddress target = m_peer;
-    target.setPort(*port);
+    target.setPort(port);
     WaitResult result;
     std::string error;
     Fd socket =

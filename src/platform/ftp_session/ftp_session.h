@@ -123,7 +123,8 @@ public:
                       std::atomic<std::uint64_t>* received = nullptr);
     // The remote file's stamp (as fileStamp) and then the file, into the descriptor that
     // `openFile` gives for that stamp; in one round trip where the connection allows it (active
-    // mode, once the server has taken a port command on it), else in two. False with the error set
+    // mode, once the server has taken a port command on it), else in two (passive mode: the
+    // stamp comes with EPSV). False with the error set
     // when the stamp, the file or the local descriptor (LocalFile) failed.
     bool retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
                            std::atomic<std::uint64_t>* received = nullptr);
@@ -237,6 +238,7 @@ private:
     OpenResult serverNeverConnected(Fd& listener, const DataChannel& channel);
     void acceptFromServer(const Fd& listener, DataChannel& channel);
     bool openPassive(const std::string& commandLine, DataChannel& channel);
+    bool openPassiveTo(std::uint16_t port, const std::string& commandLine, DataChannel& channel);
     bool passivePort(std::optional<std::uint16_t>& port);
     bool takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>& refusal);
     bool waitOnData(DataChannel& channel, short events, const char* what);
@@ -275,6 +277,10 @@ private:
                         std::atomic<std::uint64_t>* receivedSoFar);
     bool stampThenRetrieve(std::string_view remotePath, const StampedFileOpener& openFile,
                            std::atomic<std::uint64_t>* receivedSoFar);
+    bool retrievePassivelyWithStamp(std::string_view remotePath, const std::string& wirePath,
+                                    const StampedFileOpener& openFile,
+                                    std::atomic<std::uint64_t>* receivedSoFar);
+    bool receiveWithStamp(DataChannel& channel, int fd, std::atomic<std::uint64_t>* receivedSoFar);
 
     // list_from_inside.cpp
     bool listFromInside(const std::string& wireDirectory, std::vector<RemoteEntry>& entries);

@@ -11,7 +11,8 @@ namespace lumaro::ftp_session {
 // one to connect to, and its refusal is read, so the conversation stays in step.
 bool FtpSession::retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
                                    std::atomic<std::uint64_t>* receivedSoFar) {
-    if (!m_portTaken || m_passiveOnly || m_activeFailed) {
+    const bool passive = m_passiveOnly || m_activeFailed;
+    if ((!passive && !m_portTaken) || (passive && m_epsvFailed)) {
         return stampThenRetrieve(remotePath, openFile, receivedSoFar);
     }
     std::optional<std::string> wire;
@@ -20,6 +21,9 @@ bool FtpSession::retrieveWithStamp(std::string_view remotePath, const StampedFil
     }
     if (wire->empty()) {
         return fail(FtpErrorKind::InvalidArgument, "empty path");
+    }
+    if (passive) {
+        return retrievePassivelyWithStamp(remotePath, *wire, openFile, receivedSoFar);
     }
     Fd listener = listenBesideControl();
     if (!listener.valid()) {
@@ -77,6 +81,47 @@ bool FtpSession::receiveStamped(std::string_view remotePath, Fd& listener, int f
         return true;
     }
     return received == 0 && retryPassively() && retrieve(remotePath, fd, stamp.size, receivedSoFar);
+}
+
+// Passive mode: the stamp's commands go out with EPSV, and RETR once the data connection is
+// open; a server that refuses EPSV gets PASV, as every passive transfer does.
+bool FtpSession::retrievePassivelyWithStamp(std::string_view remotePath,
+                                            const std::string& wirePath,
+                                            const StampedFileOpener& openFile,
+                                            std::atomic<std::uint64_t>* receivedSoFar) {
+    if (receivedSoFar != nullptr) {
+        receivedSoFar->store(0, std::memory_order_relaxed);
+    }
+    FileStamp stamp;
+    FtpReply reply;
+    if (!sendLines(stampLines(wirePath) + "EPSV\r\n") || !readStamp(stamp) ||
+        !readFinalReply(reply)) {
+        return false;
+    }
+    const int fd = openFile(stamp);
+    if (fd < 0) {
+        return fail(FtpErrorKind::LocalFile, "the local file could not be opened");
+    }
+    if (reply.code != 229) {
+        m_epsvFailed = true;
+        return retrieve(remotePath, fd, stamp.size, receivedSoFar);
+    }
+    const std::optional<std::uint16_t> port = parseEpsvPort(reply.lastText());
+    if (!port) {
+        return fail(FtpErrorKind::ReplyMalformed, "bad EPSV reply: " + reply.joined());
+    }
+    m_lastDataActive = false;
+    DataChannel channel;
+    channel.expectedSize = stamp.size;
+    return openPassiveTo(*port, "RETR " + wirePath, channel) &&
+           receiveWithStamp(channel, fd, receivedSoFar);
+}
+
+bool FtpSession::receiveWithStamp(DataChannel& channel, int fd,
+                                  std::atomic<std::uint64_t>* receivedSoFar) {
+    std::uint64_t received = 0;
+    return receiveFile(channel, fd, 0, received, receivedSoFar) &&
+           finishTransfer(channel, received, true);
 }
 
 bool FtpSession::stampThenRetrieve(std::string_view remotePath, const StampedFileOpener& openFile,
