@@ -170,6 +170,27 @@ bool DownloadTempFile::openResumable(std::string_view resumeKey) {
     return true;
 }
 
+bool mayHoldPartialDownload(const std::string& finalPath) {
+    // Every resumable name of the final file: this one with its key's 16 digits in place.
+    constexpr std::size_t kKeyDigits = 16;
+    const std::string any = downloadTempPath(finalPath, "r" + std::string(kKeyDigits, '0'));
+    const auto separator = any.find_last_of('/');
+    const std::string directory = separator == std::string::npos ? "." : any.substr(0, separator);
+    const std::string name = any.substr(separator == std::string::npos ? 0 : separator + 1);
+    const std::string_view prefix = std::string_view(name).substr(0, name.size() - kKeyDigits);
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) {
+        return true;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view other(entry->d_name);
+        found = found || (other.size() == name.size() && other.substr(0, prefix.size()) == prefix);
+    }
+    ::closedir(listing);
+    return found;
+}
+
 // A new resumable file: the remote file changed since the partial files of this final file
 // were written (their keys differ), so their bytes can never be continued. Those no
 // download holds go.

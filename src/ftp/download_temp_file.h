@@ -32,6 +32,12 @@ void removeUnfinishedDownloads();
 int removeAbandonedDownloads(const std::string& directory,
                              std::chrono::system_clock::time_point now, std::chrono::hours maxAge);
 
+// False when no download of any version of the remote file has left bytes beside `finalPath`
+// (a file-system path) to continue: the download then needs the remote file's stamp only to
+// name its own partial file, not to choose one, and can ask it together with the file. True
+// when there may be one, or the folder cannot be read.
+bool mayHoldPartialDownload(const std::string& finalPath);
+
 // How long a partial download is kept for a later download to continue.
 inline constexpr std::chrono::hours kAbandonedDownloadAge{24 * 7};
 

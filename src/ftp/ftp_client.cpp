@@ -55,6 +55,7 @@ bool lostConnection(const FtpSession& session) {
 std::shared_ptr<FtpSession> newSession(const FtpClient::Shared& shared) {
     auto session = std::make_shared<FtpSession>(shared.timeouts);
     session->setPassiveOnly(shared.passive);
+    session->setAskDirectoryAtLogin(true);  // the primary's directory is read right after
     session->setNameBook(shared.names);
     return session;
 }

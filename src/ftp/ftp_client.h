@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ftp_session/command_batch.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/ftp_session/list_parser.h"
@@ -123,9 +124,18 @@ public:
     bool removeDirectory(const std::string& remotePath);
     bool renameFile(const std::string& oldPath, const std::string& newPath);
     bool createDirectory(const std::string& remotePath);
+    // CWD and PWD in one round trip; nothing is sent when the primary connection is known to
+    // be in the directory already (one the server closed is still logged in again first).
     bool setCurrentDirectory(const std::string& remotePath);
-    // The server's current directory; empty on failure.
+    // The server's current directory; empty on failure. A connection that has not changed
+    // directory since its last PWD answers without asking the server again.
     std::string getCurrentDirectory();
+    // Short commands with a path each (DELE, RMD), sent together on the primary connection
+    // and never repeated; one result for each, matched by the order of the replies. A command
+    // left without a reply (the connection failed first) is not known to have been carried
+    // out or not: its result says answered false, with the reason.
+    std::vector<ftp_session::PathCommandResult> runPathCommands(
+        const std::vector<ftp_session::PathCommand>& commands);
 
     // The reason of the calling thread's most recent failure on this client (kind None after
     // its success, and on a thread that has not used the client). Other threads' results do
@@ -148,6 +158,7 @@ private:
     std::string absolutePath(const std::string& path) const;
     bool record(bool ok, const ftp_session::FtpSession& session) const;
     bool recordFailure(ftp_session::FtpErrorKind kind, std::string message) const;
+    std::string knownCurrentDirectory() const;
 
     // What made a connect fail that the user may settle.
     struct Refusal {

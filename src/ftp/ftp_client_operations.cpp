@@ -212,19 +212,25 @@ bool FtpClient::createDirectory(const std::string& remotePath) {
     return onPrimary([&](FtpSession& s) { return s.makeDirectory(remotePath); }, Retry::No);
 }
 
+// A primary already in the directory is not sent there again (a connection found closed is
+// still logged in again first); otherwise CWD and PWD go together, one round trip, and PWD's
+// answer is remembered as where the primary is.
 bool FtpClient::setCurrentDirectory(const std::string& remotePath) {
     CallGuard call(*this);
     return onPrimary(
         [&](FtpSession& s) {
-            if (!s.changeDirectory(remotePath)) {
+            if (!remotePath.empty() && knownCurrentDirectory() == remotePath) {
+                return true;
+            }
+            std::optional<std::string> directory;
+            if (!s.changeDirectoryAndTell(remotePath, directory)) {
                 return false;
             }
-            // Remember where the primary is, so worker connections resolve relative paths
-            // alike and a second login returns there.
-            std::optional<std::string> directory = s.printDirectory();
             if (!directory && !s.isOpen()) {
                 return false;  // lost on the way: the whole change is repeated
             }
+            // Remember where the primary is, so worker connections resolve relative paths
+            // alike and a second login returns there.
             MarkedLock lock(m_shared->mutex);
             m_shared->currentDirectory = directory.value_or("");  // empty: unknown
             return true;
@@ -232,6 +238,7 @@ bool FtpClient::setCurrentDirectory(const std::string& remotePath) {
         Retry::AfterLostConnection);
 }
 
+// The session answers from its last PWD when no CWD came since, without asking again.
 std::string FtpClient::getCurrentDirectory() {
     CallGuard call(*this);
     std::string directory;
@@ -243,6 +250,31 @@ std::string FtpClient::getCurrentDirectory() {
         },
         Retry::AfterLostConnection);
     return directory;
+}
+
+// Where the primary is as its last PWD told it; empty when not connected or not known.
+std::string FtpClient::knownCurrentDirectory() const {
+    MarkedLock lock(m_shared->mutex);
+    return m_shared->connected ? m_shared->currentDirectory : std::string();
+}
+
+std::vector<ftp_session::PathCommandResult> FtpClient::runPathCommands(
+    const std::vector<ftp_session::PathCommand>& commands) {
+    CallGuard call(*this);
+    std::vector<ftp_session::PathCommandResult> results(commands.size());
+    const bool whole =
+        onPrimary([&](FtpSession& s) { return s.runPathCommands(commands, results); }, Retry::No);
+    if (!whole) {
+        // Not connected, or the connection failed before the first reply came: every command
+        // without an answer says why.
+        const ftp_session::FtpError error = lastError();
+        for (ftp_session::PathCommandResult& result : results) {
+            if (!result.answered && result.error.kind == FtpErrorKind::None) {
+                result.error = error;
+            }
+        }
+    }
+    return results;
 }
 
 }  // namespace lumaro::ftp

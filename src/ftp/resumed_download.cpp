@@ -39,21 +39,58 @@ std::string resumeKey(std::string_view origin, std::string_view remotePath,
     return text;
 }
 
-bool downloadResuming(ftp_session::FtpSession& session, const DownloadRequest& request,
-                      DownloadOutcome& outcome) {
-    outcome = {};
-    ftp_session::FileStamp stamp;
-    if (!session.fileStamp(request.remotePath, stamp)) {
-        return false;
-    }
-    // Without a size nothing tells whether kept bytes still belong to the file.
-    std::optional<DownloadTempFile> temp;
+namespace {
+
+// The temporary file for a remote file of `stamp`: resumable when the stamp has a size.
+void openTemp(std::optional<DownloadTempFile>& temp, const DownloadRequest& request,
+              const ftp_session::FileStamp& stamp) {
     if (stamp.size) {
         temp.emplace(request.localPath, resumeKey(request.origin, request.remoteKey,
                                                   fileNameOf(request.localPath), stamp));
     } else {
         temp.emplace(request.localPath);
     }
+}
+
+// No partial file to continue: the stamp comes with the file, and names the partial file
+// that a download cut short leaves.
+bool downloadFresh(ftp_session::FtpSession& session, const DownloadRequest& request,
+                   DownloadOutcome& outcome) {
+    std::optional<DownloadTempFile> temp;
+    const auto open = [&](const ftp_session::FileStamp& stamp) {
+        openTemp(temp, request, stamp);
+        // Bytes another download left meanwhile are not continued here: the file starts over.
+        if (!temp->isOpen() || (temp->keptBytes() > 0 && !temp->discardKept())) {
+            outcome.localError = temp->error();
+            return -1;
+        }
+        return temp->fd();
+    };
+    if (!session.retrieveWithStamp(request.remotePath, open, request.received)) {
+        return false;  // a resumable file keeps what came; a one-off file goes
+    }
+    if (!temp->commit()) {
+        outcome.localError = temp->error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool downloadResuming(ftp_session::FtpSession& session, const DownloadRequest& request,
+                      DownloadOutcome& outcome) {
+    outcome = {};
+    if (!mayHoldPartialDownload(request.localPath)) {
+        return downloadFresh(session, request, outcome);
+    }
+    ftp_session::FileStamp stamp;
+    if (!session.fileStamp(request.remotePath, stamp)) {
+        return false;
+    }
+    // Without a size nothing tells whether kept bytes still belong to the file.
+    std::optional<DownloadTempFile> temp;
+    openTemp(temp, request, stamp);
     if (!temp->isOpen()) {
         outcome.localError = temp->error();
         return false;

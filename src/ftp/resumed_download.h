@@ -1,8 +1,9 @@
 #pragma once
 // One download on one connection into a temporary file beside the final one
 // (download_temp_file.h), continuing what an earlier download of the same remote file left
-// there. The remote file's stamp (size and modification time) is asked first; it names the
-// resumable temporary file, so bytes kept from another version of the file are never
+// there. The remote file's stamp (size and modification time) is asked first, or together
+// with the file when no partial file of it is there to continue; it names the resumable
+// temporary file, so bytes kept from another version of the file are never
 // continued: a changed file finds no partial file of its own and starts over. A server
 // that refuses to continue (REST) sends the whole file instead, written from the start.
 

@@ -1,5 +1,7 @@
 #include "remote_ops/delete_session.h"
 
+#include <algorithm>
+
 namespace lumaro::remote_ops {
 
 using ftp_session::FtpErrorKind;
@@ -48,6 +50,69 @@ bool DeleteSession::attempt(const Operation& operation) {
     }
     m_lost = meansSessionLost(m_ftp.lastError().kind);
     return false;
+}
+
+// The second half of attempt(): an operation whose first try failed because the session did.
+template <typename Operation>
+bool DeleteSession::repeatOnce(const Operation& operation) {
+    if (m_lost) {
+        return false;
+    }
+    if (operation()) {
+        return true;
+    }
+    m_lost = meansSessionLost(m_ftp.lastError().kind);
+    return false;
+}
+
+// A deletion whose reply was lost with the connection, and whose repeat the server refused:
+// the first try may have done it (a connection cut short takes the replies still on their
+// way with it). It is gone when its directory, listed now, no longer holds it.
+bool DeleteSession::goneAfterAll(const ftp_session::PathCommand& deletion) {
+    if (m_lost || m_ftp.lastError().kind != FtpErrorKind::CommandRefused) {
+        return false;
+    }
+    const std::size_t slash = deletion.path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == deletion.path.size()) {
+        return false;
+    }
+    const std::string name = deletion.path.substr(slash + 1);
+    std::vector<ftp_session::RemoteEntry> entries;
+    if (!listDirectory(deletion.path.substr(0, slash + 1), entries)) {
+        return false;
+    }
+    return std::none_of(entries.begin(), entries.end(),
+                        [&](const ftp_session::RemoteEntry& entry) { return entry.name == name; });
+}
+
+bool DeleteSession::runOne(const ftp_session::PathCommand& deletion) {
+    return deletion.verb == "RMD" ? m_ftp.removeDirectory(deletion.path)
+                                  : m_ftp.deleteFile(deletion.path);
+}
+
+std::vector<bool> DeleteSession::runDeletions(
+    const std::vector<ftp_session::PathCommand>& deletions) {
+    std::vector<bool> gone(deletions.size(), false);
+    if (m_lost || deletions.empty()) {
+        return gone;
+    }
+    const std::vector<ftp_session::PathCommandResult> results = m_ftp.runPathCommands(deletions);
+    std::size_t i = 0;
+    for (; i < deletions.size() && results[i].answered; ++i) {
+        gone[i] = results[i].ok;
+    }
+    if (i == deletions.size()) {
+        return gone;
+    }
+    // The first one left without a reply: its try was made, as a single operation's would
+    // have been, and failed with the session.
+    gone[i] = meansSessionLost(results[i].error.kind) &&
+              (repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i]));
+    const std::vector<ftp_session::PathCommand> rest(deletions.begin() + static_cast<long>(i) + 1,
+                                                     deletions.end());
+    const std::vector<bool> restGone = runDeletions(rest);
+    std::copy(restGone.begin(), restGone.end(), gone.begin() + static_cast<long>(i) + 1);
+    return gone;
 }
 
 bool DeleteSession::deleteFile(const std::string& path) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ftp/ftp_client.h"
+#include "platform/ftp_session/command_batch.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/list_parser.h"
 
@@ -30,6 +31,13 @@ public:
 
     bool deleteFile(const std::string& path);
     bool removeDirectory(const std::string& path);
+    // DELE and RMD commands sent together (pipelined) and answered in order; one outcome for
+    // each, true when it is gone. A command left without a reply because the connection
+    // failed is handled as a single operation that failed so: the first such one is repeated
+    // once (on a new login), the ones after it are sent again; when the repeat fails the
+    // same way, the session is lost and they all fail at once. A repeat the server refuses
+    // counts as done when the entry is no longer listed: the lost try may have removed it.
+    std::vector<bool> runDeletions(const std::vector<ftp_session::PathCommand>& deletions);
     // Every entry of `directory`, its last part never read as a wildcard, links shown as links
     // where the server's LIST does; a listing whose data connection failed is tried twice.
     // False when the listing failed; the directory then counts as empty.
@@ -41,6 +49,10 @@ public:
 private:
     template <typename Operation>
     bool attempt(const Operation& operation);
+    template <typename Operation>
+    bool repeatOnce(const Operation& operation);
+    bool runOne(const ftp_session::PathCommand& deletion);
+    bool goneAfterAll(const ftp_session::PathCommand& deletion);
 
     ftp::FtpClient& m_ftp;
     bool m_lost = false;

@@ -1,5 +1,7 @@
 #include "remote_ops/remote_delete.h"
 
+#include <algorithm>
+
 #include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
@@ -7,6 +9,23 @@
 #include "remote_ops/remote_paths.h"
 
 namespace lumaro::remote_ops {
+
+namespace {
+
+constexpr const char* kDeleteFile = "DELE";
+
+// The command that removes one collected entry: a link, a file, or a name that reads as a
+// file goes with DELE; a directory with RMD.
+ftp_session::PathCommand deletionOf(const RemotePathTree& paths, RemotePathTree::Id id) {
+    std::string entry = paths.path(id);
+    const RemotePathTree::Kind kind = paths.kind(id);
+    const bool asFile =
+        paths.isLink(id) || kind == RemotePathTree::Kind::File ||
+        (kind == RemotePathTree::Kind::ByName && !app::isDirectoryPath(entry, true));
+    return {asFile ? kDeleteFile : "RMD", std::move(entry)};
+}
+
+}  // namespace
 
 // What the run's entries share: the session, the log, the count, the walk budget, and whether
 // the run has ended early.
@@ -110,9 +129,10 @@ bool RemoteDelete::deleteSelectedFile(Walk& walk, const std::string& caption,
 
 // Deletes the collected paths from the last to the first; each is a file or a directory by
 // the name rule over its whole path, or as listed where the name starts with "." (a link is
-// always removed as a file). The walk goes on after a failure; the directory's row stays when
-// anything failed. A tree whose collection ended early is left as it is, and so is the rest
-// of the run.
+// always removed as a file). The deletions go to the server in batches sent together, each
+// logged in turn by its own reply. The walk goes on after a failure; the directory's row
+// stays when anything failed. A tree whose collection ended early is left as it is, and so is
+// the rest of the run. A stop request ends the run after the batch under way.
 bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) {
     RemoteTreeCollector collector(walk.session, walk.budget);
     const RemoteTreeCollector::Outcome outcome = collector.collectRemoteTree(path);
@@ -123,26 +143,27 @@ bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) 
         walk.ended = true;
         return false;
     }
-    const RemotePathTree& paths = collector.paths();
     const std::vector<RemotePathTree::Id>& deletionList = collector.deletionList();
     bool failed = false;
-    for (std::size_t i = deletionList.size(); i-- > 0;) {
+    for (std::size_t left = deletionList.size(); left > 0;) {
         if (stopRequested()) {
             walk.ended = true;
             return false;
         }
-        const RemotePathTree::Id id = deletionList[i];
-        const std::string entry = paths.path(id);
-        const RemotePathTree::Kind kind = paths.kind(id);
-        const bool asFile =
-            paths.isLink(id) || kind == RemotePathTree::Kind::File ||
-            (kind == RemotePathTree::Kind::ByName && !app::isDirectoryPath(entry, true));
-        const bool deleted =
-            asFile ? walk.session.deleteFile(entry) : walk.session.removeDirectory(entry);
-        walk.log.appendLine(
-            treeEntryLine(entry, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, deleted));
-        walk.count += deleted ? 1 : 0;
-        failed = failed || !deleted;
+        const std::size_t count = std::min(left, ftp_session::kPipelinedCommands);
+        std::vector<ftp_session::PathCommand> batch;
+        for (std::size_t k = 1; k <= count; ++k) {
+            batch.push_back(deletionOf(collector.paths(), deletionList[left - k]));
+        }
+        left -= count;
+        const std::vector<bool> gone = walk.session.runDeletions(batch);
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const bool asFile = batch[k].verb == kDeleteFile;
+            walk.log.appendLine(treeEntryLine(
+                batch[k].path, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, gone[k]));
+            walk.count += gone[k] ? 1 : 0;
+            failed = failed || !gone[k];
+        }
     }
     return !failed;
 }

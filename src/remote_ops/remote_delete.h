@@ -8,11 +8,11 @@
 // A run takes its rows and the directory they were listed from (ListedDirectory) once, when it
 // is chosen: browsing meanwhile never sends its entries into another directory, and while a
 // listing is under way the command is refused. Choosing the command again while a run is
-// under way asks "正在删除文件，要停止删除吗？"; on Yes the run ends after its current entry with
-// the line "删除已停止". A run lists at most its walk bound of directories and entries (about a
-// million), so a server whose tree branches without end cannot keep it collecting for ever; it
-// ends with a line saying so. A tree whose walk ended early is not deleted: its listing is
-// incomplete.
+// under way asks "正在删除文件，要停止删除吗？"; on Yes the run ends after its current entry (in a
+// tree, after the batch of deletions sent together) with the line "删除已停止". A run lists at most
+// its walk bound of directories and entries (about a million), so a server whose tree branches
+// without end cannot keep it collecting for ever; it ends with a line saying so. A tree whose walk
+// ended early is not deleted: its listing is incomplete.
 //
 // Threads: deleteCommand on the user-interface thread; deleteRemoteSelection on its worker,
 // where it reads and writes the controls through the window layer and holds no lock while it

@@ -98,9 +98,10 @@ void UploadEngine::uploadSelection() {
 }
 
 // A selected folder: its remote folder first (probed, created when missing), then each file
-// below it, each remote directory above a file probed or created just before that file. Only
-// the directories below the folder that this run created are remembered; the others are
-// probed again for every file below them.
+// below it, each remote directory above a file probed or created just before that file. The
+// directories below the folder that this run found or created are remembered, so each costs
+// one probe; one that could not be created is probed again for every file below it, and its
+// failure logged each time.
 void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     std::vector<std::string> unreadable;
     const std::vector<std::string> files = collectFiles(path, kLocal, &unreadable);
@@ -113,7 +114,7 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     }
     const std::string name = app::pathFileName(path, kLocal);
     const std::string folder = run.remoteBase + name;
-    if (!run.created.contains(folder) && enterOrCreate(folder) == Probe::Created) {
+    if (!run.known.contains(folder) && enterOrCreate(folder) == Probe::Created) {
         addRemoteRow(name, 0, false, run.remoteBase);
     }
     const std::string remoteFolder = folder + kRemote;
@@ -122,8 +123,8 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     for (const std::string& file : files) {
         const std::string relative = remoteRelative(relativeToFolder(localFolder, file), kLocal);
         for (const std::string& directory : directoriesAbove(remoteFolder, relative)) {
-            if (!run.created.contains(directory) && enterOrCreate(directory) == Probe::Created) {
-                run.created.add(directory);
+            if (!run.known.contains(directory) && enterOrCreate(directory) != Probe::Failed) {
+                run.known.add(directory);
             }
         }
         uploadOneFile({file, remoteFolder + relative, true});

@@ -71,8 +71,8 @@ private:
     struct Run {
         std::string remoteBase;      // FTP目录框, ending with "/"
         std::string localDirectory;  // 本地目录框, ending with the local separator
-        CreatedDirectories created;
-        std::uint64_t session = 0;  // FtpClient::sessionNumber at the start
+        KnownDirectories known;      // found or created below the selected folders
+        std::uint64_t session = 0;   // FtpClient::sessionNumber at the start
     };
 
     enum class Probe { Exists, Created, Failed };

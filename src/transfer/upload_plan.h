@@ -32,11 +32,11 @@ std::string remoteRelative(std::string_view localRelative, char localSeparator);
 std::vector<std::string> directoriesAbove(std::string_view remoteFolder,
                                           std::string_view remoteRelative);
 
-// The remote directories one run has created below its selected folders, so each is created
-// (and probed) once. Paths compare byte for byte: on a server that ignores case, two local
-// folders differing only in case cost one extra probe; on one that does not, each gets its own
-// directory.
-class CreatedDirectories {
+// The remote directories below its selected folders that one run has found or created, so
+// each is probed (and created) once. Paths compare byte for byte: on a server that ignores case,
+// two local folders differing only in case cost one extra probe; on one that does not, each gets
+// its own directory.
+class KnownDirectories {
 public:
     bool contains(const std::string& path) const { return m_paths.count(path) != 0; }
     void add(const std::string& path) { m_paths.insert(path); }

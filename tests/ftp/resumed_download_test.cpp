@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -130,6 +131,55 @@ TEST(ResumedDownloads, ContinueOnlyAnUnchangedFileWhereTheServerTakesRest) {
         // The partial file went with the success, or was given up for the new version.
         EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
     }
+}
+
+// A download after another on the same connection asks the file's stamp together with the
+// file, in one round trip. Cut short halfway, it still keeps its bytes under the stamp's name,
+// and the next download continues after them.
+TEST(ResumedDownloads, AStampAskedWithTheFileStillNamesThePartialFile) {
+    const std::string content = test::patternBytes(kSize, 9);
+    test::ScriptedServerConfig config;
+    config.mdtmAndRest = true;
+    config.files = {{"first.bin", "first"}, {"data.bin", content}};
+    config.holdVerb = "RETR";
+    config.holdOccurrence = 2;
+    config.holdMidTransfer = true;
+    test::ScriptedFtpServer server(config);
+    test::TempDir dir;
+    FtpClient client(ftp_session::FtpTimeouts{5000ms, 5000ms, 5000ms, 5000ms});
+    ASSERT_TRUE(client.connect("127.0.0.1", "u", "p", server.port()));
+    ASSERT_TRUE(client.downloadFile("/first.bin", (dir.path() / "first.bin").string()));
+    const fs::path target = dir.path() / "data.bin";
+    // Cut once the first half has arrived (bounded, for a broken build).
+    std::atomic<std::uint64_t> received{0};
+    std::thread cutter([&] {
+        for (int i = 0; i < 1000 && received.load() < kSize / 2; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        test_support::cutConnectionsTo(server.port());
+    });
+    EXPECT_FALSE(client.downloadFile("/data.bin", target.string(), &received));
+    cutter.join();
+    server.release();
+    const NoNames kept = tempFilesIn(dir.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string keptBytes = test::readFile(dir.path() / kept[0]);
+    EXPECT_TRUE(keptBytes == content.substr(0, kSize / 2));
+    // SIZE, MDTM, PORT and RETR arrived before the server had answered any of them.
+    const std::vector<test::CommandArrival> arrivals = server.arrivals();
+    const auto size = std::find_if(arrivals.begin(), arrivals.end(),
+                                   [](const auto& a) { return a.line == "SIZE /data.bin"; });
+    ASSERT_LE(size + 4, arrivals.end());
+    EXPECT_EQ((size + 3)->line, "RETR /data.bin");
+    EXPECT_EQ(test::roundTripsOf({size, size + 4}), 1u);
+
+    std::uint64_t continuedFrom = 0;
+    ASSERT_TRUE(client.downloadFile("/data.bin", target.string(), nullptr, &continuedFrom))
+        << client.lastError().message;
+    EXPECT_EQ(continuedFrom, kSize / 2);
+    EXPECT_TRUE(test::readFile(target) == content);
+    EXPECT_EQ(count(server.commands(), "REST " + std::to_string(kSize / 2)), 1);
+    EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
 }
 
 // A partial file that already holds every byte (the program was ended just before its

@@ -239,7 +239,11 @@ TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
                        "删除“/pub/d/f2.txt”文件成功", "删除“/pub/d/f1.txt”文件成功",
                        "删除“/pub/d”目录成功"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：6个");
-    EXPECT_EQ(countOf(sentByDelete(), "DELE"), 6);  // f3.txt twice
+    // f3.txt twice; f4.txt too when the cut took its reply with it (its deletion was
+    // pipelined with f3.txt's).
+    const int deletions = countOf(sentByDelete(), "DELE");
+    EXPECT_GE(deletions, 6);
+    EXPECT_LE(deletions, 7);
     EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
     server->release();
 }
@@ -268,6 +272,75 @@ TEST_F(RemoteDeleteHostile, ALostServerFailsTheRestPromptly) {
     if (silent.listening()) {
         EXPECT_LE(silent.connectionsSoFar(), 1);
     }
+}
+
+// Ten files in /pub/d, f01.txt to f10.txt, deleted from the last listed to the first.
+ScriptedServerConfig tenFilesIn(const std::string& directory) {
+    ScriptedServerConfig config;
+    for (int i = 1; i <= 10; ++i) {
+        config.files[directory + "/f" + (i < 10 ? "0" : "") + std::to_string(i) + ".txt"] = "x";
+    }
+    return config;
+}
+
+Strings tenFileLines(const std::string& directory, const std::string& failed) {
+    Strings lines;
+    for (int i = 10; i >= 1; --i) {
+        const std::string path =
+            directory + "/f" + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        lines.push_back("删除“" + path + "”文件" + (path == failed ? "失败" : "成功"));
+    }
+    return lines;
+}
+
+// The deletions of a tree go out together, before any reply is read; a refusal among them
+// (f04.txt is listed but not there) is that entry's failure alone, in its place in the log.
+TEST_F(RemoteDeleteHostile, ARefusalWithinABatchIsThatEntrysFailure) {
+    ScriptedServerConfig config = tenFilesIn("/pub/d");
+    config.files.erase("/pub/d/f04.txt");
+    Strings listing;
+    for (int i = 1; i <= 10; ++i) {
+        listing.push_back(
+            listedFile("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt"));
+    }
+    config.listingLinesOf = {{"/pub/d", listing}};
+    deleteFrom(config, {"d"});
+    Strings expected = tenFileLines("/pub/d", "/pub/d/f04.txt");
+    expected.push_back("删除“/pub/d”目录成功");
+    EXPECT_EQ(s.f.user().logLines(), expected);
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：10个");
+    EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
+    // All eleven deletions arrived before the server had answered any of them.
+    const std::vector<CommandArrival> all = server->arrivals();
+    std::vector<CommandArrival> deletions;
+    for (auto a = all.begin() + static_cast<long>(shownBefore); a != all.end(); ++a) {
+        if (a->line.rfind("DELE ", 0) == 0 || a->line.rfind("RMD ", 0) == 0) {
+            deletions.push_back(*a);
+        }
+    }
+    EXPECT_EQ(deletions.size(), 11u);
+    EXPECT_EQ(roundTripsOf(deletions), 1u);
+}
+
+// The server hangs up on the fourth deletion of a batch, with the rest of the batch unread:
+// the three answered are logged by their replies; the fourth, whose reply never came, is
+// repeated once on a new login, and the rest are sent again. Every entry is logged once, in
+// order, after the line on the second login.
+TEST_F(RemoteDeleteHostile, AConnectionDroppedWithinABatchLosesNoEntry) {
+    ScriptedServerConfig config = tenFilesIn("/pub/d");
+    config.dropVerb = "DELE";
+    config.dropOccurrence = 4;
+    deleteFrom(config, {"d"});
+    Strings expected{"与服务器的连接已断开，已重新连接"};
+    for (const std::string& line : tenFileLines("/pub/d", "")) {
+        expected.push_back(line);
+    }
+    expected.push_back("删除“/pub/d”目录成功");
+    EXPECT_EQ(s.f.user().logLines(), expected);
+    EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：11个");
+    EXPECT_EQ(countOf(sentByDelete(), "DELE"), 11);  // f07.txt twice: dropped, then repeated
+    EXPECT_FALSE(server->tree().isDirectory("/pub/d"));
+    EXPECT_EQ(s.f.remoteNames(), Strings{});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 
 #include "support/scripted_ftp_wire.h"
 
@@ -92,6 +93,15 @@ bool ScriptedFtpServer::isHeldCommand(const std::string& verb) {
     return ++m_holdSeen == m_holdOccurrence;
 }
 
+// True for the command the configuration drops: counts the commands with its verb.
+bool ScriptedFtpServer::isDroppedCommand(const std::string& verb) {
+    std::lock_guard lock(m_mutex);
+    if (m_config.dropVerb.empty() || verb != m_config.dropVerb) {
+        return false;
+    }
+    return ++m_dropSeen == m_config.dropOccurrence;
+}
+
 void ScriptedFtpServer::holdNext(const std::string& verb) {
     std::lock_guard lock(m_mutex);
     m_holdVerb = verb;
@@ -112,6 +122,19 @@ void ScriptedFtpServer::holdHere() {
 std::vector<std::string> ScriptedFtpServer::commands() const {
     std::lock_guard lock(m_mutex);
     return m_commands;
+}
+
+std::vector<CommandArrival> ScriptedFtpServer::arrivals() const {
+    std::lock_guard lock(m_mutex);
+    return m_arrivals;
+}
+
+std::size_t roundTripsOf(const std::vector<CommandArrival>& arrivals) {
+    std::set<std::pair<int, std::size_t>> waits;
+    for (const CommandArrival& arrival : arrivals) {
+        waits.insert({arrival.session, arrival.repliesBefore});
+    }
+    return waits.size();
 }
 
 std::vector<std::string> ScriptedFtpServer::verbs() const {
@@ -155,6 +178,7 @@ void ScriptedFtpServer::serveClient(int control) {
     {
         std::lock_guard lock(m_mutex);
         m_sessions.insert(&client);
+        client.session = ++m_sessionCount;
     }
     if (serveGreeting(client)) {
         std::string line;
@@ -216,15 +240,24 @@ bool ScriptedFtpServer::serveGreeting(Client& client) {
 }
 
 // The next command line without CR LF; false when the client is gone or the server stops.
+// What has arrived meanwhile is taken in first, so that commands the client sent together are
+// stamped as having arrived together, whatever the server answered since.
 bool ScriptedFtpServer::readCommand(Client& client, std::string& line) {
     while (true) {
+        const bool open = receiveInput(client, MSG_DONTWAIT);
         const std::size_t end = client.input.find("\r\n");
         if (end != std::string::npos) {
             line = client.input.substr(0, end);
             client.input.erase(0, end + 2);
+            const std::size_t stamp = client.inputStamps.front();
+            client.inputStamps.pop_front();
             std::lock_guard lock(m_mutex);
             m_commands.push_back(line);
+            m_arrivals.push_back({line, client.session, stamp});
             return true;
+        }
+        if (!open) {
+            return false;
         }
         if (idleCloseAsked(client)) {
             sendReply(client, "421 Timeout.");
@@ -238,12 +271,36 @@ bool ScriptedFtpServer::readCommand(Client& client, std::string& line) {
         if (fds[0].revents == 0) {
             continue;  // woken to close: checked above
         }
+        if (!receiveInput(client, 0)) {
+            return false;
+        }
+    }
+}
+
+// Appends what the control connection holds (waiting for it unless `flags` says not to) and
+// stamps every command line it completes. False once the client has closed or failed.
+bool ScriptedFtpServer::receiveInput(Client& client, int flags) {
+    while (true) {
         char chunk[4096];
-        const ssize_t n = ::recv(client.control, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(client.control, chunk, sizeof chunk, flags);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && flags != 0) {
+            return true;
+        }
         if (n <= 0) {
             return false;
         }
         client.input.append(chunk, static_cast<std::size_t>(n));
+        std::size_t lines = 0;
+        for (std::size_t at = client.input.find("\r\n"); at != std::string::npos;
+             at = client.input.find("\r\n", at + 2)) {
+            ++lines;
+        }
+        while (client.inputStamps.size() < lines) {
+            client.inputStamps.push_back(client.repliesSent);
+        }
+        if (flags == 0) {
+            return true;
+        }
     }
 }
 
@@ -251,6 +308,18 @@ bool ScriptedFtpServer::readCommand(Client& client, std::string& line) {
 bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
     const std::string verb = verbOf(line);
     client.holdMidTransfer = false;
+    if (isDroppedCommand(verb)) {
+        // What the client sent after it is read and thrown away, so that the connection ends
+        // with a plain close and the replies sent before it still reach the client.
+        while (receiveInput(client, MSG_DONTWAIT) && !client.input.empty()) {
+            client.input.clear();
+            client.inputStamps.clear();
+            if (!waitReadable(client.control, 50)) {
+                break;
+            }
+        }
+        return false;  // the session ends here: its connection closes
+    }
     if (isHeldCommand(verb)) {
         if (m_config.holdMidTransfer) {
             client.holdMidTransfer = true;
@@ -277,6 +346,7 @@ bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
 
 bool ScriptedFtpServer::sendReply(Client& client, const std::string& text) {
     const std::string bytes = text + "\r\n";
+    ++client.repliesSent;
     if (!m_config.has(HostileFault::SplitReplies)) {
         return sendAll(client.control, bytes, m_stopPipe[0]);
     }

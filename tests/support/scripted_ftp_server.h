@@ -101,8 +101,27 @@ struct ScriptedServerConfig {
     int holdOccurrence = 1;
     bool holdMidTransfer = false;
 
+    // A drop: the dropOccurrence-th command with the verb dropVerb (counted over all clients)
+    // is not carried out; the server closes that session at once, with whatever the client
+    // sent after it unread, as a server that hangs up on an error. Empty: nothing is dropped.
+    std::string dropVerb;
+    int dropOccurrence = 1;
+
     bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
+
+// One command as it arrived: on which session, and how many replies the server had sent on
+// that session when its last byte came. Commands the client sent together, without waiting in
+// between, share that count; so the count of distinct (session, replies) pairs over a run is
+// the number of round trips the client waited for.
+struct CommandArrival {
+    std::string line;
+    int session = 0;  // from 1, in the order the server accepted the connections
+    std::size_t repliesBefore = 0;
+};
+
+// The round trips among `arrivals`: their distinct (session, repliesBefore) pairs.
+std::size_t roundTripsOf(const std::vector<CommandArrival>& arrivals);
 
 class ScriptedFtpServer {
 public:
@@ -116,6 +135,8 @@ public:
     std::vector<std::string> commands() const;
     // The verbs alone ("USER", "PORT", ...).
     std::vector<std::string> verbs() const;
+    // The same commands with how each arrived, in the order they were taken.
+    std::vector<CommandArrival> arrivals() const;
     // The served tree as it is now, changed by the clients' commands.
     const ServedTree& tree() const { return m_tree; }
     // Content of the file at `path` (relative to "/"), empty when there is none.
@@ -154,6 +175,7 @@ private:
     void serveClient(int control);
     bool serveGreeting(Client& client);
     bool readCommand(Client& client, std::string& line);
+    bool receiveInput(Client& client, int flags);
     bool dispatch(Client& client, const std::string& line);
     bool sendReply(Client& client, const std::string& text);
     bool sendData(int data, const std::string& bytes);
@@ -164,6 +186,7 @@ private:
     void stallUntilHangUp(int control, int data);
     void countEvent(std::size_t& counter);
     bool isHeldCommand(const std::string& verb);
+    bool isDroppedCommand(const std::string& verb);
     void holdHere();
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
@@ -214,12 +237,15 @@ private:
     mutable std::mutex m_mutex;  // guards m_commands, m_clients, the counts and the hold below
     mutable std::condition_variable m_counted;
     std::vector<std::string> m_commands;
+    std::vector<CommandArrival> m_arrivals;  // alongside m_commands
+    int m_sessionCount = 0;
     std::vector<std::thread> m_clients;
     std::size_t m_endedSessions = 0;
     std::size_t m_stalls = 0;
     std::string m_holdVerb;  // the configured hold, or the one holdNext asked for
     int m_holdOccurrence = 1;
     int m_holdSeen = 0;       // commands of the held verb so far
+    int m_dropSeen = 0;       // commands of the dropped verb so far
     bool m_held = false;      // the held command waits (or waited)
     bool m_released = false;  // release() was called
 

@@ -3,6 +3,7 @@
 // socket and command-line helpers. Not for tests: include scripted_ftp_server.h.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,11 @@ constexpr int kWaitMs = 5000;  // longest the server waits for a data connection
 struct ScriptedFtpServer::Client {
     int control = -1;
     std::string input;  // received bytes not yet taken as a command
+    // For each whole command line in `input`, in order: the replies sent on this session when
+    // its last byte arrived.
+    std::deque<std::size_t> inputStamps;
+    std::size_t repliesSent = 0;  // on this session, the greeting included
+    int session = 0;              // the session's number, from 1 in the order of acceptance
     std::string cwd = "/";
     std::optional<std::string> renameFrom;  // set by RNFR for the next RNTO
     int passiveListener = -1;               // after PASV / EPSV, until the next transfer

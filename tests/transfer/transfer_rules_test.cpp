@@ -60,7 +60,7 @@ TEST(UploadPlan, LocalSeparatorsBecomeSlashesButTrailBytesStay) {
 }
 
 TEST(UploadPlan, CreatedDirectoriesAreRememberedByTheirExactPath) {
-    CreatedDirectories created;
+    KnownDirectories created;
     EXPECT_FALSE(created.contains("/pub/a"));
     created.add("/pub/a,b");  // a comma in a name cannot make another path look created
     EXPECT_FALSE(created.contains("/pub/a"));

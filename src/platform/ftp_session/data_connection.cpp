@@ -2,6 +2,7 @@
 // them while watching the control connection, and the final reply of a transfer.
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -12,20 +13,20 @@
 namespace lumaro::ftp_session {
 namespace {
 
+bool isDataRefusal(int code) {
+    return code == 425 || code == 426;  // "can't open data connection", "transfer aborted"
+}
+
+}  // namespace
+
 // PORT for IPv4, EPRT for IPv6, naming the address and port we listen on.
-std::string portCommandFor(const SocketAddress& bound) {
+std::string FtpSession::portCommandFor(const SocketAddress& bound) {
     if (bound.family() == AF_INET) {
         const auto& in = reinterpret_cast<const sockaddr_in&>(bound.storage);
         return formatPortCommand(reinterpret_cast<const std::uint8_t*>(&in.sin_addr), bound.port());
     }
     return formatEprtCommand(2, bound.hostText(), bound.port());
 }
-
-bool isDataRefusal(int code) {
-    return code == 425 || code == 426;  // "can't open data connection", "transfer aborted"
-}
-
-}  // namespace
 
 bool FtpSession::openData(const std::string& commandLine, DataChannel& channel) {
     m_lastDataActive = false;
@@ -40,20 +41,31 @@ bool FtpSession::openData(const std::string& commandLine, DataChannel& channel) 
     return openPassive(commandLine, channel);
 }
 
-// The transfer command, after REST when the channel continues a file. REST comes last
-// before the command, as RFC 3659 asks; a server that refuses it (anything but 350) sends
-// the whole file, which the channel then says.
-bool FtpSession::sendTransferCommand(const std::string& commandLine, DataChannel& channel) {
+// The transfer command, after REST when the channel continues a file, as lines to send
+// together. REST comes last before the command, as RFC 3659 asks.
+std::string FtpSession::transferLines(const std::string& commandLine,
+                                      const DataChannel& channel) const {
+    std::string lines;
     if (channel.restartAt > 0) {
-        FtpReply reply;
-        if (!command("REST " + std::to_string(channel.restartAt), reply)) {
-            return false;
-        }
-        if (reply.code != 350) {
-            channel.restartAt = 0;
-        }
+        lines = "REST " + std::to_string(channel.restartAt) + "\r\n";
     }
-    return sendLine(commandLine);
+    return lines + commandLine + "\r\n";
+}
+
+// The answer to the REST sent before the transfer command: a server that refuses it
+// (anything but 350) sends the whole file, which the channel then says.
+bool FtpSession::readRestartReply(DataChannel& channel) {
+    if (channel.restartAt == 0) {
+        return true;
+    }
+    FtpReply reply;
+    if (!readFinalReply(reply)) {
+        return false;
+    }
+    if (reply.code != 350) {
+        channel.restartAt = 0;
+    }
+    return true;
 }
 
 // A server may accept the port command and connect, and then answer 425 all the same
@@ -69,21 +81,32 @@ bool FtpSession::retryPassively() {
 }
 
 // Active mode: we listen on the control connection's local address and the server connects
-// to us. Only a connection from the server's own address is accepted.
+// to us. Only a connection from the server's own address is accepted. Once the server has
+// taken a port command on this connection, the next ones go out together with their transfer
+// commands, one round trip each. The first waits for its answer: some servers (pyftpdlib)
+// keep a transfer command that came without a data connection and carry it out over the
+// next one, which a refused port command followed by passive mode would then open.
 FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
                                               DataChannel& channel) {
     Fd listener = listenBesideControl();
     if (!listener.valid()) {
         return OpenResult::TryPassive;
     }
+    const std::string port = portCommandFor(localAddress(listener.get())) + "\r\n";
+    const bool together = m_portTaken;
+    if (!sendLines(together ? port + transferLines(commandLine, channel) : port)) {
+        return OpenResult::Failed;
+    }
     FtpReply reply;
-    if (!command(portCommandFor(localAddress(listener.get())), reply)) {
+    if (!readFinalReply(reply)) {
         return OpenResult::Failed;
     }
     if (reply.code / 100 != 2) {
-        return OpenResult::TryPassive;
+        return together ? refusedPort(channel) : OpenResult::TryPassive;
     }
-    if (!sendTransferCommand(commandLine, channel)) {
+    m_portTaken = true;
+    if ((!together && !sendLines(transferLines(commandLine, channel))) ||
+        !readRestartReply(channel)) {
         return OpenResult::Failed;
     }
     const OpenResult result = awaitServerConnection(listener, channel);
@@ -91,6 +114,20 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
         return OpenResult::Failed;
     }
     return result;
+}
+
+// A port command sent together with its transfer command was refused: the answers to the
+// REST and the transfer command are read, so that the conversation stays in step, and passive
+// mode is tried.
+FtpSession::OpenResult FtpSession::refusedPort(DataChannel& channel) {
+    FtpReply reply;
+    if (channel.restartAt > 0 && !readFinalReply(reply)) {
+        return OpenResult::Failed;
+    }
+    if (!readFinalReply(reply)) {
+        return OpenResult::Failed;
+    }
+    return OpenResult::TryPassive;
 }
 
 Fd FtpSession::listenBesideControl() const {
@@ -114,6 +151,13 @@ FtpSession::OpenResult FtpSession::awaitServerConnection(Fd& listener, DataChann
     bool controlReady = false;
     while (!channel.socket.valid()) {
         if (controlReady || m_framer.hasPartial()) {
+            // A connection the server made already is taken first: its data is there to be
+            // read even when the server has closed the control connection since.
+            pollfd waiting{listener.get(), POLLIN, 0};
+            if (::poll(&waiting, 1, 0) > 0) {
+                acceptFromServer(listener, channel);
+                continue;
+            }
             std::optional<FtpReply> refusal;
             if (!takeEarlyReplies(channel, refusal)) {
                 return OpenResult::Failed;
@@ -185,11 +229,14 @@ void FtpSession::acceptFromServer(const Fd& listener, DataChannel& channel) {
 // Passive mode: EPSV, else PASV; the data connection goes to the control connection's peer.
 bool FtpSession::openPassive(const std::string& commandLine, DataChannel& channel) {
     std::optional<std::uint16_t> port;
-    if (!passivePort(port)) {
-        return false;
-    }
+    return passivePort(port) && openPassiveTo(*port, commandLine, channel);
+}
+
+// The data connection to the server's passive port, then the transfer command on it.
+bool FtpSession::openPassiveTo(std::uint16_t port, const std::string& commandLine,
+                               DataChannel& channel) {
     SocketAddress target = m_peer;
-    target.setPort(*port);
+    target.setPort(port);
     WaitResult result;
     std::string error;
     Fd socket =
@@ -200,7 +247,7 @@ bool FtpSession::openPassive(const std::string& commandLine, DataChannel& channe
                    : fail(FtpErrorKind::DataConnection, "data connection failed: " + error);
     }
     channel.socket = TrackedSocket(m_abort, std::move(socket));
-    if (!sendTransferCommand(commandLine, channel)) {
+    if (!sendLines(transferLines(commandLine, channel)) || !readRestartReply(channel)) {
         return false;
     }
     // The handshake goes first: a server may answer only once it is done.

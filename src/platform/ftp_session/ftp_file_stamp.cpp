@@ -17,13 +17,34 @@ bool FtpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {
     if (wire->empty()) {
         return fail(FtpErrorKind::InvalidArgument, "empty path");
     }
+    const std::string lines = stampLines(*wire);
+    return (lines.empty() || sendLines(lines)) && readStamp(stamp);
+}
+
+// The commands that ask for the stamp of `wirePath`, as the server offers them, each ended by
+// CR LF; empty when it offers none. The download that follows takes the answer as the size,
+// whatever it is.
+std::string FtpSession::stampLines(const std::string& wirePath) {
     const bool size = m_features.count("SIZE") != 0;
     const bool mdtm = m_features.count("MDTM") != 0;
     const bool mlst = !mdtm && m_features.count("MLST") != 0;
-    if ((size && !sendLine("SIZE " + *wire)) || (mdtm && !sendLine("MDTM " + *wire)) ||
-        (mlst && !sendLine("MLST " + *wire))) {
-        return false;
+    std::string lines;
+    for (const auto& [asked, verb] :
+         {std::pair{size, "SIZE "}, std::pair{mdtm, "MDTM "}, std::pair{mlst, "MLST "}}) {
+        if (asked) {
+            lines += verb + wirePath + "\r\n";
+        }
     }
+    m_sizeAskedOf = size ? std::optional<std::string>(wirePath) : std::nullopt;
+    return lines;
+}
+
+// The answers to stampLines' commands, in their order.
+bool FtpSession::readStamp(FileStamp& stamp) {
+    stamp = {};
+    const bool size = m_features.count("SIZE") != 0;
+    const bool mdtm = m_features.count("MDTM") != 0;
+    const bool mlst = !mdtm && m_features.count("MLST") != 0;
     FtpReply reply;
     if (size) {
         if (!readFinalReply(reply)) {

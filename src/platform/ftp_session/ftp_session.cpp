@@ -81,10 +81,13 @@ void FtpSession::resetConversation() {
     m_error = {};
     m_framer = ReplyFramer();
     m_pushedBack.reset();
+    m_wireDirectory.reset();
+    m_sizeAskedOf.reset();
     m_features.clear();
     m_names.setUtf8(false);
     m_names.setUtf8Accepted(false);
     m_activeFailed = false;
+    m_portTaken = false;
     m_epsvFailed = false;
     m_listAll = ListAll::Unknown;
     m_tlsOutcome = {};
@@ -171,27 +174,42 @@ bool FtpSession::login(const std::string& user, const std::string& password) {
     return protectData() && negotiate();
 }
 
-// FEAT, UTF-8 names when offered, binary type.
+// FEAT, UTF-8 names when offered, binary type and, when asked for, where the login put the
+// session: commands that depend on no answer of the others, so they go out together and cost
+// one round trip.
 bool FtpSession::negotiate() {
+    if (!sendLines(m_askDirectoryAtLogin ? "FEAT\r\nOPTS UTF8 ON\r\nTYPE I\r\nPWD\r\n"
+                                         : "FEAT\r\nOPTS UTF8 ON\r\nTYPE I\r\n")) {
+        return false;
+    }
     FtpReply reply;
-    if (!command("FEAT", reply)) {
+    if (!readFinalReply(reply)) {
         return false;
     }
     m_features = parseFeatures(reply);
     // A server that lists UTF8 in FEAT uses UTF-8 names (RFC 2640). Some (IIS, FileZilla)
     // still want OPTS UTF8 ON; others (pyftpdlib) answer it with 501 yet speak UTF-8. One that
     // does not list it may still take UTF-8 names, which its answer tells.
-    if (!command("OPTS UTF8 ON", reply)) {
+    if (!readFinalReply(reply)) {
         return false;
     }
     const bool announced = m_features.count("UTF8") != 0;
     m_names.setUtf8(announced);
     m_names.setUtf8Accepted(!announced && reply.code / 100 == 2);
-    if (!command("TYPE I", reply)) {
+    FtpReply type;
+    if (!readFinalReply(type)) {
         return false;
     }
-    if (reply.code / 100 != 2) {
-        return fail(FtpErrorKind::CommandRefused, "TYPE I: " + reply.joined(), reply.code);
+    if (m_askDirectoryAtLogin) {
+        if (!readFinalReply(reply)) {
+            return false;
+        }
+        // A server without PWD is asked again when its directory is wanted, and fails then.
+        m_wireDirectory = directoryOfPwdReply(reply);
+        m_error = {};
+    }
+    if (type.code / 100 != 2) {
+        return fail(FtpErrorKind::CommandRefused, "TYPE I: " + type.joined(), type.code);
     }
     return true;
 }
@@ -257,7 +275,47 @@ bool FtpSession::makeDirectory(std::string_view remotePath) {
 }
 
 bool FtpSession::changeDirectory(std::string_view remotePath) {
+    m_wireDirectory.reset();
     return simpleCommand("CWD", remotePath, 2);
+}
+
+// One round trip: PWD after CWD answers where the session is either way (still where it was
+// when CWD was refused).
+bool FtpSession::changeDirectoryAndTell(std::string_view remotePath,
+                                        std::optional<std::string>& now) {
+    now.reset();
+    if (!ready()) {
+        return false;
+    }
+    std::optional<std::string> wire = toWire(remotePath);
+    if (!wire) {
+        return false;
+    }
+    if (wire->empty()) {
+        return fail(FtpErrorKind::InvalidArgument, "empty path");
+    }
+    m_wireDirectory.reset();
+    if (!sendLines("CWD " + *wire + "\r\nPWD\r\n")) {
+        return false;
+    }
+    FtpReply cwd;
+    FtpReply pwd;
+    if (!readFinalReply(cwd)) {
+        return false;
+    }
+    const bool told = readFinalReply(pwd);
+    if (cwd.code / 100 != 2) {
+        return fail(FtpErrorKind::CommandRefused, cwd.joined(), cwd.code);
+    }
+    if (!told) {
+        return true;  // entered; where it is, is not known (the connection went meanwhile)
+    }
+    m_wireDirectory = directoryOfPwdReply(pwd);
+    m_error = {};
+    if (m_wireDirectory) {
+        now = m_names.fromWire(*m_wireDirectory);
+    }
+    return true;
 }
 
 bool FtpSession::rename(std::string_view from, std::string_view to) {

@@ -15,10 +15,18 @@
 // commands), ftp_session_replies.cpp (the control connection's lines and replies),
 // data_connection.cpp (opening and waiting on data connections), ftp_transfers.cpp
 // (listings, retrieve, store), list_hidden.cpp (LIST showing names that start with "."),
-// list_from_inside.cpp, ftp_session_tls.cpp (FTP over TLS) and ftp_file_stamp.cpp.
+// list_from_inside.cpp, ftp_session_tls.cpp (FTP over TLS), ftp_file_stamp.cpp,
+// ftp_stamped_retrieve.cpp (a file with its stamp) and ftp_session_batch.cpp (pipelined
+// short commands).
+//
+// Round trips: commands that do not depend on each other's answers leave in one write and
+// their replies are read strictly in order (the login's FEAT, OPTS, TYPE and PWD; CWD with
+// PWD; SIZE with MDTM; PORT, REST and the transfer command once the server has taken a port
+// command; batches of DELE and RMD), and PWD's answer is kept until the next CWD.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +35,7 @@
 #include <vector>
 
 #include "platform/ftp_session/abort_signal.h"
+#include "platform/ftp_session/command_batch.h"
 #include "platform/ftp_session/file_stamp.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
@@ -40,6 +49,10 @@
 #include "platform/ftp_session/wire_names.h"
 
 namespace lumaro::ftp_session {
+
+// Opens the local file a download writes into once the remote file's stamp is known: the
+// descriptor, empty and at its start, or -1 when it cannot be had.
+using StampedFileOpener = std::function<int(const FileStamp&)>;
 
 class FtpSession {
 public:
@@ -77,6 +90,10 @@ public:
         return m_refusedCertificate;
     }
 
+    // Asks PWD together with the login's last commands, so that printDirectory() right after
+    // connect() costs no round trip. Off by default: a session that never asks where it is
+    // sends no PWD.
+    void setAskDirectoryAtLogin(bool ask) { m_askDirectoryAtLogin = ask; }
     // Skips active mode and opens data connections passively from the start.
     void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
     // Bounds of one listing; the defaults suit every real directory.
@@ -104,6 +121,13 @@ public:
     bool retrieveFrom(std::string_view remotePath, int fd, std::uint64_t& offset,
                       std::optional<std::uint64_t> knownSize = std::nullopt,
                       std::atomic<std::uint64_t>* received = nullptr);
+    // The remote file's stamp (as fileStamp) and then the file, into the descriptor that
+    // `openFile` gives for that stamp; in one round trip where the connection allows it (active
+    // mode, once the server has taken a port command on it), else in two (passive mode: the
+    // stamp comes with EPSV). False with the error set
+    // when the stamp, the file or the local descriptor (LocalFile) failed.
+    bool retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
+                           std::atomic<std::uint64_t>* received = nullptr);
     // The file's size (SIZE) and modification time (MDTM, else MLST) as far as the server
     // offers those commands, asked in one round trip. A refused command leaves its part
     // empty; false only when the conversation failed.
@@ -120,7 +144,17 @@ public:
     bool makeDirectory(std::string_view remotePath);
     bool rename(std::string_view from, std::string_view to);
     bool changeDirectory(std::string_view remotePath);
+    // CWD and PWD sent together: true when the server entered the directory; `now` then holds
+    // where it says the session is (nullopt when it did not say).
+    bool changeDirectoryAndTell(std::string_view remotePath, std::optional<std::string>& now);
+    // The current directory. The session remembers what PWD answered until its next CWD, so
+    // asking again costs no round trip.
     std::optional<std::string> printDirectory();
+    // Sends `commands` together (command_batch.h) and reads their replies in order into
+    // `results`, one for each. False when a reply never came (the connection failed); the
+    // commands left without one say so.
+    bool runPathCommands(const std::vector<PathCommand>& commands,
+                         std::vector<PathCommandResult>& results);
 
     // Any thread: makes the running operation fail at once and closes the session. Its
     // sockets are shut down at once, so the server sees them go.
@@ -180,6 +214,7 @@ private:
     // ftp_session_replies.cpp
     StreamEnd controlEnd() const { return {m_control.get(), m_controlTls.get()}; }
     bool sendLine(std::string_view line);
+    bool sendLines(std::string_view linesWithEnds);
     Arrival receiveControl();
     bool takeReply(FtpReply& reply, bool& got);
     bool readReply(FtpReply& reply, std::chrono::milliseconds timeout);
@@ -189,10 +224,13 @@ private:
     bool command(std::string_view line, FtpReply& reply);
 
     // data_connection.cpp
+    static std::string portCommandFor(const SocketAddress& bound);
     bool openData(const std::string& commandLine, DataChannel& channel);
-    bool sendTransferCommand(const std::string& commandLine, DataChannel& channel);
+    std::string transferLines(const std::string& commandLine, const DataChannel& channel) const;
+    bool readRestartReply(DataChannel& channel);
     bool retryPassively();
     OpenResult openActive(const std::string& commandLine, DataChannel& channel);
+    OpenResult refusedPort(DataChannel& channel);
     Fd listenBesideControl() const;
     OpenResult awaitServerConnection(Fd& listener, DataChannel& channel);
     OpenResult refusedActive(const FtpReply& refusal);
@@ -200,6 +238,7 @@ private:
     OpenResult serverNeverConnected(Fd& listener, const DataChannel& channel);
     void acceptFromServer(const Fd& listener, DataChannel& channel);
     bool openPassive(const std::string& commandLine, DataChannel& channel);
+    bool openPassiveTo(std::uint16_t port, const std::string& commandLine, DataChannel& channel);
     bool passivePort(std::optional<std::uint16_t>& port);
     bool takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>& refusal);
     bool waitOnData(DataChannel& channel, short events, const char* what);
@@ -233,9 +272,22 @@ private:
                      std::atomic<std::uint64_t>* receivedSoFar);
     bool sendFileData(DataChannel& channel, int fd, std::uint64_t& sent);
 
+    // ftp_file_stamp.cpp, ftp_stamped_retrieve.cpp
+    std::string stampLines(const std::string& wirePath);
+    bool readStamp(FileStamp& stamp);
+    bool receiveStamped(std::string_view remotePath, Fd& listener, int fd, const FileStamp& stamp,
+                        std::atomic<std::uint64_t>* receivedSoFar);
+    bool stampThenRetrieve(std::string_view remotePath, const StampedFileOpener& openFile,
+                           std::atomic<std::uint64_t>* receivedSoFar);
+    bool retrievePassivelyWithStamp(std::string_view remotePath, const std::string& wirePath,
+                                    const StampedFileOpener& openFile,
+                                    std::atomic<std::uint64_t>* receivedSoFar);
+    bool receiveWithStamp(DataChannel& channel, int fd, std::atomic<std::uint64_t>* receivedSoFar);
+
     // list_from_inside.cpp
     bool listFromInside(const std::string& wireDirectory, std::vector<RemoteEntry>& entries);
     std::optional<std::string> workingDirectoryOnWire();
+    std::optional<std::string> directoryOfPwdReply(const FtpReply& reply);
     bool changeDirectoryOnWire(const std::string& wirePath);
 
     FtpTimeouts m_timeouts;
@@ -253,11 +305,17 @@ private:
     SocketAddress m_local;
     ReplyFramer m_framer;
     std::optional<FtpReply> m_pushedBack;  // a final reply read early, returned next
+    // The current directory as the server's last PWD spelled it, until the next CWD.
+    std::optional<std::string> m_wireDirectory;
+    // The path the last fileStamp asked SIZE of (its answer is known, whatever it was).
+    std::optional<std::string> m_sizeAskedOf;
     std::set<std::string> m_features;
     WireNames m_names;
     ListingLimits m_listingLimits;
     bool m_passiveOnly = false;
+    bool m_askDirectoryAtLogin = false;
     bool m_activeFailed = false;
+    bool m_portTaken = false;       // the server took a port command on this connection
     bool m_lastDataActive = false;  // the last data connection was opened in active mode
     // Whether the server's LIST takes "-a" to show names starting with "." (list_hidden.cpp).
     enum class ListAll { Unknown, Yes, No };

@@ -17,6 +17,12 @@ constexpr std::size_t kControlReadChunk = 64 * 1024;
 bool FtpSession::sendLine(std::string_view line) {
     std::string out(line);
     out += "\r\n";
+    return sendLines(out);
+}
+
+// Lines that go out together (each ended by CR LF) leave in one write, so that the server
+// finds them all at once and a far server's replies follow one another without a wait.
+bool FtpSession::sendLines(std::string_view out) {
     std::size_t sent = 0;
     while (sent < out.size()) {
         const ssize_t n = controlEnd().send(out.data() + sent, out.size() - sent);

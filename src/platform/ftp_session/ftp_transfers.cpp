@@ -218,7 +218,10 @@ bool FtpSession::retrieveFrom(std::string_view remotePath, int fd, std::uint64_t
         return false;
     }
     std::optional<std::uint64_t> size = knownSize;
-    if (!knownSize && !askSize(*wire, size)) {
+    // A size fileStamp asked for just now is known, even when the server gave none.
+    const bool stamped = m_sizeAskedOf == *wire;
+    m_sizeAskedOf.reset();
+    if (!knownSize && !stamped && !askSize(*wire, size)) {
         return false;
     }
     std::uint64_t received = 0;

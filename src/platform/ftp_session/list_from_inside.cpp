@@ -27,6 +27,9 @@ bool FtpSession::listFromInside(const std::string& wireDirectory,
                                 m_error.kind == FtpErrorKind::ConnectionClosed ||
                                 m_error.kind == FtpErrorKind::Aborted;
     const bool back = (listed || !connectionGone) && changeDirectoryOnWire(*home);
+    if (back) {
+        m_wireDirectory = home;  // where PWD said the session was
+    }
     if (!listed) {
         m_error = listingError;
         return false;
@@ -38,12 +41,22 @@ bool FtpSession::listFromInside(const std::string& wireDirectory,
     return true;
 }
 
-// The current directory as the server spells it in its 257 reply.
+// The current directory as the server spells it in its 257 reply; remembered until the next
+// CWD, so that a session asked again does not ask the server.
 std::optional<std::string> FtpSession::workingDirectoryOnWire() {
+    if (m_wireDirectory) {
+        return m_wireDirectory;
+    }
     FtpReply reply;
     if (!command("PWD", reply)) {
         return std::nullopt;
     }
+    m_wireDirectory = directoryOfPwdReply(reply);
+    return m_wireDirectory;
+}
+
+// The path of a PWD reply; nullopt with the error set when it holds none.
+std::optional<std::string> FtpSession::directoryOfPwdReply(const FtpReply& reply) {
     if (reply.code != 257) {
         fail(FtpErrorKind::CommandRefused, reply.joined(), reply.code);
         return std::nullopt;
@@ -56,7 +69,10 @@ std::optional<std::string> FtpSession::workingDirectoryOnWire() {
     return path;
 }
 
+// CWD to a path as the wire spells it; back in a directory PWD named, the session knows where
+// it is again.
 bool FtpSession::changeDirectoryOnWire(const std::string& wirePath) {
+    m_wireDirectory.reset();
     FtpReply reply;
     if (!command("CWD " + wirePath, reply)) {
         return false;
