@@ -97,15 +97,6 @@ stop_proxy() {
 }
 trap 'stop_proxy; cleanup' EXIT
 
-# Every data connection leaves sockets in TIME_WAIT for a minute, two per file through the
-# proxy; before a run, wait until there are not so many that connecting slows down.
-settle() {
-    for _ in $(seq 120); do
-        [ "$(ss -tan state time-wait 2>/dev/null | wc -l)" -lt 8000 ] && return 0
-        sleep 1
-    done
-}
-
 # pair N OURS PEER OURS_COMMAND -- PEER_COMMAND: N runs, ours and lftp taking turns, each
 # after `prepare` and through a fresh proxy.
 pair() {
@@ -178,7 +169,7 @@ at() {
     echo
     echo "== vsftpd at $((2 * delay_ms)) ms round trip ($r runs each; medians) =="
 
-    prepare="rm -rf '$work/vs/pub/tree-$n' '$work/vs/pub/up-lftp'; settle"
+    prepare="rm -rf '$work/vs/pub/tree-$n' '$work/vs/pub/up-lftp'; settle 8000"
     pair "$r" "up-$tag-engine" "up-$tag-lftp" \
         "${engine[@]}" upload "$work/local" "tree-$n" "$remote" -- \
         lftp -c "$lftp_open; mirror -R --parallel=1 $work/local/tree-$n $remote/up-lftp"
@@ -186,7 +177,7 @@ at() {
     trips "a file" "$n" "up-$tag-engine" "up-$tag-lftp"
     rm -rf "$work/vs/pub/tree-$n" "$work/vs/pub/up-lftp"
 
-    prepare="rm -rf '$work/dl'; mkdir -p '$work/dl'; settle"
+    prepare="rm -rf '$work/dl'; mkdir -p '$work/dl'; settle 8000"
     pair "$r" "all-$tag-engine" "all-$tag-lftp" \
         "${engine[@]}" download-all "$remote/flat-$n" "$work/dl" -- \
         lftp -c "$lftp_open; cd $remote/flat-$n; mget -O $work/dl *"
@@ -194,7 +185,7 @@ at() {
     trips "a file" "$n" "all-$tag-engine" "all-$tag-lftp"
 
     # The tree is made on the server's disk afresh before every run.
-    prepare="rm -rf '$work/vs/pub/del'; cp -r '$work/local/tree-$n' '$work/vs/pub/del'; own '$work/vs/pub/del'; settle"
+    prepare="rm -rf '$work/vs/pub/del'; cp -r '$work/local/tree-$n' '$work/vs/pub/del'; own '$work/vs/pub/del'; settle 8000"
     pair "$r" "del-$tag-engine" "del-$tag-lftp" \
         "${engine[@]}" delete "$remote" del -- \
         lftp -c "$lftp_open; rm -r $remote/del"
@@ -202,7 +193,7 @@ at() {
     trips "an entry" "$((n + 11))" "del-$tag-engine" "del-$tag-lftp"
     [ ! -e "$work/vs/pub/del" ] || echo "  the tree was NOT all gone after the last run" >&2
 
-    prepare=settle
+    prepare="settle 8000"
     pair "$r" "ls-$tag-engine" "ls-$tag-lftp" \
         "${engine[@]}" list "$remote/big" -- \
         lftp -c "$lftp_open; cls -1 $remote/big/"

@@ -47,3 +47,14 @@ report() {
         printf "  peak %6.1f MB  ratio %5.2f\n", rp / 1024, (o > 0 ? p / o : 0)
     }'
 }
+
+# settle [LIMIT]: every data connection leaves a socket in TIME_WAIT for a minute, and many
+# thousands of them slow every later connection down. Before a run of many files, waits (two
+# minutes at most) until fewer than LIMIT (default 1000) are left, so no run pays for another.
+settle() {
+    local limit=${1:-1000}
+    for _ in $(seq 120); do
+        [ "$(ss -tan state time-wait 2>/dev/null | wc -l)" -lt "$limit" ] && return 0
+        sleep 1
+    done
+}

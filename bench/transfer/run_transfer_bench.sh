@@ -67,16 +67,6 @@ cp "$work/local/big.bin" "$work/vs/pub/big.bin"
 cat "$work/local/big.bin" "$work/vs/pub/big.bin" >/dev/null  # warm the cache
 
 # --- measuring -----------------------------------------------------------------------------
-# Every file moves over a data connection of its own, and each leaves a socket in TIME_WAIT
-# for a minute; tens of thousands of them slow every later connection down. Before a run of
-# many files, wait until the ones of the run before have gone, so no client pays for another.
-settle() {
-    for _ in $(seq 120); do
-        [ "$(ss -tan state time-wait 2>/dev/null | wc -l)" -lt 1000 ] && return 0
-        sleep 1
-    done
-}
-
 # measure NAME COMMAND...: $runs runs of one command.
 measure() {
     for _ in $(seq "$runs"); do

@@ -101,6 +101,20 @@ struct Served {
                                                         dir.makeSubdir("work"), options, error);
         EXPECT_TRUE(server) << error;
     }
+
+    // Connects `client` from a worker, as the program does, asking `questions` when it must.
+    // The error is the worker's: it is kept per thread.
+    ftp_session::FtpError connectFromWorker(ftp::FtpClient& client,
+                                            ftp::TlsQuestionBoxes& questions) const {
+        client.setTlsQuestions(&questions);
+        ftp_session::FtpError error;
+        onWorker([&] {
+            if (!client.connect("127.0.0.1", "lumaro", "secret", server->port())) {
+                error = client.lastError();
+            }
+        });
+        return error;
+    }
 };
 
 TEST_F(TlsQuestionBox, TheUserTrustsTheCertificateThisTime) {
@@ -110,14 +124,8 @@ TEST_F(TlsQuestionBox, TheUserTrustsTheCertificateThisTime) {
 
     ftp::FtpClient client;
     ftp::TlsQuestionBoxes questions(mw().dialogs);
-    client.setTlsQuestions(&questions);
-    bool connected = false;
-    std::string error;  // kept per thread: read on the worker
-    onWorker([&] {
-        connected = client.connect("127.0.0.1", "lumaro", "secret", s.server->port());
-        error = client.lastError().message;
-    });
-    EXPECT_TRUE(connected) << error;
+    const ftp_session::FtpError error = s.connectFromWorker(client, questions);
+    EXPECT_EQ(error.kind, ftp_session::FtpErrorKind::None) << error.message;
     EXPECT_EQ(client.tlsOutcome().state, ftp_session::TlsOutcome::State::Encrypted);
     EXPECT_EQ(user.boxes, 1);
     EXPECT_EQ(user.caption, "安全警告：");
@@ -150,14 +158,8 @@ TEST_F(TlsQuestionBox, AServerThatNoLongerEncryptsIsUsedInClearOnlyWhenTheUserSa
         ftp::FtpClient client;
         client.tlsTrust().setTrustFile(trustFile);
         ftp::TlsQuestionBoxes questions(mw().dialogs);
-        client.setTlsQuestions(&questions);
-        bool connected = false;
-        ftp_session::FtpError error;  // kept per thread: read on the worker
-        onWorker([&] {
-            connected = client.connect("127.0.0.1", "lumaro", "secret", s.server->port());
-            error = client.lastError();
-        });
-        EXPECT_EQ(connected, c.connects) << error.message;
+        const ftp_session::FtpError error = s.connectFromWorker(client, questions);
+        EXPECT_EQ(error.kind == ftp_session::FtpErrorKind::None, c.connects) << error.message;
         if (c.connects) {
             EXPECT_EQ(client.tlsOutcome().state, ftp_session::TlsOutcome::State::Refused);
         } else {

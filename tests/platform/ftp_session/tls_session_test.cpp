@@ -78,6 +78,21 @@ struct Served {
     }
 };
 
+// A download of `remotePath` into a fresh local file: whether it succeeded, and how many
+// bytes the local file holds after it.
+struct Downloaded {
+    bool ok;
+    std::uintmax_t bytesWritten;
+};
+Downloaded download(FtpSession& session, const std::string& remotePath) {
+    TempDir local;
+    const std::string got = local.child("got.bin");
+    const int out = ::open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = session.retrieve(remotePath, out);
+    ::close(out);
+    return {ok, std::filesystem::file_size(got)};
+}
+
 TEST(TlsSession, FilesAndChineseNamesTravelEncryptedBothWays) {
     for (const Kind kind : {Kind::Vsftpd, Kind::Pyftpdlib}) {
         for (const bool passive : {false, true}) {
@@ -199,14 +214,11 @@ TEST(TlsSession, ADataConnectionWithAnotherCertificateIsRefused) {
         session.setPassiveOnly(passive);
         session.setTls(trusting(s.certificate.fingerprint));
         ASSERT_TRUE(s.connect(session)) << session.lastError().message;
-        TempDir local;
-        const std::string got = local.child("got.bin");
-        const int out = ::open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_FALSE(session.retrieve(s.remote("a.bin"), out));
-        ::close(out);
+        const Downloaded tried = download(session, s.remote("a.bin"));
+        EXPECT_FALSE(tried.ok);
         EXPECT_NE(session.lastError().message.find("another certificate"), std::string::npos)
             << session.lastError().message;
-        EXPECT_EQ(std::filesystem::file_size(got), 0u);
+        EXPECT_EQ(tried.bytesWritten, 0u);
     }
 }
 
@@ -236,11 +248,8 @@ TEST(TlsSession, BrokenDataHandshakesFailTheTransferAndWriteNothing) {
             session.setPassiveOnly(passive);
             session.setTls(trusting(s.certificate.fingerprint));
             ASSERT_TRUE(s.connect(session)) << session.lastError().message;
-            TempDir local;
-            const std::string got = local.child("got.bin");
-            const int out = ::open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            EXPECT_FALSE(session.retrieve(s.remote("a.bin"), out));
-            ::close(out);
+            const Downloaded tried = download(session, s.remote("a.bin"));
+            EXPECT_FALSE(tried.ok);
             const FtpError& error = session.lastError();
             // pyftpdlib does not always answer a command whose data connection it lost (in
             // passive mode, before the command came): then the reply's silence bound ends
@@ -253,7 +262,7 @@ TEST(TlsSession, BrokenDataHandshakesFailTheTransferAndWriteNothing) {
             EXPECT_TRUE(std::all_of(error.message.begin(), error.message.end(), [](char ch) {
                 return ch >= ' ' && ch <= '~';
             })) << error.message;
-            EXPECT_EQ(std::filesystem::file_size(got), 0u);
+            EXPECT_EQ(tried.bytesWritten, 0u);
             std::vector<RemoteEntry> entries;
             EXPECT_FALSE(session.list(s.server->remoteArea(), entries));
             EXPECT_TRUE(entries.empty());
