@@ -42,14 +42,7 @@ bool DeleteSession::attempt(const Operation& operation) {
     if (operation()) {
         return true;
     }
-    if (!meansSessionLost(m_ftp.lastError().kind)) {
-        return false;
-    }
-    if (operation()) {
-        return true;
-    }
-    m_lost = meansSessionLost(m_ftp.lastError().kind);
-    return false;
+    return meansSessionLost(m_ftp.lastError().kind) && repeatOnce(operation);
 }
 
 // The second half of attempt(): an operation whose first try failed because the session did.
