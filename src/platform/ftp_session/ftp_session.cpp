@@ -240,17 +240,23 @@ bool FtpSession::closedWhileIdle() {
     return true;
 }
 
+std::optional<std::string> FtpSession::pathOnWire(std::string_view path) {
+    std::optional<std::string> wire = toWire(path);
+    if (wire && wire->empty()) {
+        fail(FtpErrorKind::InvalidArgument, "empty path");
+        return std::nullopt;
+    }
+    return wire;
+}
+
 // "VERB path" expecting a reply of class okClass (2 → 2xx, 3 → 3xx).
 bool FtpSession::simpleCommand(std::string_view verb, std::string_view path, int okClass) {
     if (!ready()) {
         return false;
     }
-    std::optional<std::string> wire = toWire(path);
+    const std::optional<std::string> wire = pathOnWire(path);
     if (!wire) {
         return false;
-    }
-    if (wire->empty()) {
-        return fail(FtpErrorKind::InvalidArgument, "empty path");
     }
     FtpReply reply;
     if (!command(std::string(verb) + " " + *wire, reply)) {
@@ -287,12 +293,9 @@ bool FtpSession::changeDirectoryAndTell(std::string_view remotePath,
     if (!ready()) {
         return false;
     }
-    std::optional<std::string> wire = toWire(remotePath);
+    const std::optional<std::string> wire = pathOnWire(remotePath);
     if (!wire) {
         return false;
-    }
-    if (wire->empty()) {
-        return fail(FtpErrorKind::InvalidArgument, "empty path");
     }
     m_wireDirectory.reset();
     if (!sendLines("CWD " + *wire + "\r\nPWD\r\n")) {

@@ -193,6 +193,9 @@ private:
     bool failFromWait(WaitResult result, const std::string& what);
     bool ready();
     std::optional<std::string> toWire(std::string_view text);
+    // A path's bytes for a command; none (with the error set) when the path cannot be sent,
+    // an empty one included.
+    std::optional<std::string> pathOnWire(std::string_view path);
     void resetConversation();
     void dropControl();
     bool openControl(const std::string& host, std::uint16_t port);

@@ -20,11 +20,8 @@ bool FtpSession::runPathCommands(const std::vector<PathCommand>& commands,
     std::string batch;
     std::vector<bool> sent(commands.size(), false);
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        std::optional<std::string> wire = toWire(commands[i].path);
-        if (wire && wire->empty()) {
-            fail(FtpErrorKind::InvalidArgument, "empty path");
-        }
-        if (!wire || wire->empty()) {
+        const std::optional<std::string> wire = pathOnWire(commands[i].path);
+        if (!wire) {
             results[i].answered = true;
             results[i].error = m_error;
             continue;
