@@ -36,7 +36,7 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
                      options.settingsDirectory, connection, workers}),
       upload({ftp, connection, windows, main, log, icons, workers, transferFlag, local, listed,
               verdicts}),
-      download({ftp, main, log, progress, workers, transferFlag, local,
+      download({ftp, windows, main, log, progress, workers, transferFlag, local,
                 std::move(options.openWithShell), listed, verdicts}) {
     if (options.link) {
         connection.useServerForThisRun(

@@ -4,9 +4,9 @@
 // the directory history in 本地目录框's drop-down list and in the settings file, and every way
 // of changing the current local directory.
 //
-// Threads: everything runs on the user-interface thread, except addLocalEntry, which the
-// download engine also calls from its worker while the user may be listing. Rows are added to
-// 上传文件框 only through this object (others may remove them); see ShownNames.
+// Threads: everything runs on the user-interface thread (the download engine hands
+// addLocalEntry to it, so the check of the shown folder and the new row are one step). Rows are
+// added to 上传文件框 only through this object (others may remove them); see ShownNames.
 
 #include <cstdint>
 #include <functional>

@@ -227,7 +227,9 @@ bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::
         m.log.appendLine(downloadFailedLine(name));
         return false;  // the poll keeps running on the failed file
     }
-    m.local.addLocalEntry(name, localPath);
+    // The pane's folder check and the new row form one step, so a listing the user starts
+    // meanwhile cannot come between them and receive a row of another folder.
+    m.windows.runOnUiThread([&] { m.local.addLocalEntry(name, localPath); });
     m.log.appendLine(downloadSucceededLine(name));
     m.progress.stop();
     if (writtenTo != nullptr) {

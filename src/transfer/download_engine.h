@@ -39,17 +39,19 @@
 #include "platform/threads/workers.h"
 #include "transfer/transfer_flag.h"
 #include "ui/main_window.h"
+#include "ui/window_system.h"
 
 namespace lumaro::transfer {
 
 struct DownloadEngineDeps {
     ftp::FtpClient& ftp;
+    ui::WindowSystem& windows;  // adds a downloaded file's row as one step with the pane's check
     ui::MainWindow& main;
     app::ActivityLog& log;
     app::DownloadProgress& progress;
     platform::Workers& workers;
     TransferFlag& transferFlag;
-    // A downloaded file gets its row in the local pane (addLocalEntry); any thread.
+    // A downloaded file gets its row in the local pane (addLocalEntry, on the UI thread).
     local::LocalBrowser& local;
     // The shell's "open" for a local file; its outcome is not looked at.
     std::function<void(const std::string&)> openWithShell;
