@@ -52,6 +52,20 @@ bool lostConnection(const FtpSession& session) {
     }
 }
 
+// The connection failed under the operation (it is gone now), as opposed to the server
+// refusing the command, the local file failing or a disconnect.
+bool connectionFailed(const FtpSession& session) {
+    switch (session.lastError().kind) {
+        case FtpErrorKind::None:
+        case FtpErrorKind::InvalidArgument:
+        case FtpErrorKind::LocalFile:
+        case FtpErrorKind::Aborted:
+            return false;
+        default:
+            return !session.isOpen();
+    }
+}
+
 std::shared_ptr<FtpSession> newSession(const FtpClient::Shared& shared) {
     auto session = std::make_shared<FtpSession>(shared.timeouts);
     session->setPassiveOnly(shared.passive);
@@ -150,13 +164,34 @@ FtpError FtpClient::lastError() const {
     return threadSlot(m_shared).lastError;
 }
 
+bool FtpClient::lastFailureLostConnection() const {
+    CallGuard call(*this);
+    return threadSlot(m_shared).lostConnection;
+}
+
+void FtpClient::setReconnectWaits(std::vector<std::chrono::milliseconds> waits) {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    m_shared->reconnectWaits = std::move(waits);
+}
+
+std::vector<std::chrono::milliseconds> FtpClient::reconnectWaits() const {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    return m_shared->reconnectWaits;
+}
+
 bool FtpClient::record(bool ok, const FtpSession& session) const {
-    threadSlot(m_shared).lastError = ok ? FtpError{} : session.lastError();
+    ThreadSlot& slot = threadSlot(m_shared);
+    slot.lastError = ok ? FtpError{} : session.lastError();
+    slot.lostConnection = !ok && connectionFailed(session);
     return ok;
 }
 
 bool FtpClient::recordFailure(FtpErrorKind kind, std::string message) const {
-    threadSlot(m_shared).lastError = FtpError{kind, std::move(message), 0};
+    ThreadSlot& slot = threadSlot(m_shared);
+    slot.lastError = FtpError{kind, std::move(message), 0};
+    slot.lostConnection = false;
     return false;
 }
 
@@ -533,17 +568,18 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         // The primary's decisions hold here too; a worker never asks.
         worker->session.setTls(m_shared->tls.settingsFor(host, port));
         if (worker->session.connect(host, port, user, password)) {
+            slot.loggedInAgain = slot.loggedInAgain || worker->loggedInOnce;
+            worker->loggedInOnce = true;
             return true;
         }
-        slot.refusedGeneration = worker->generation;
+        // Only a server that answered and said no refuses this thread's connections; one
+        // that could not be reached (restarting, say) is tried again next time.
+        if (worker->session.lastError().kind == FtpErrorKind::LoginRefused) {
+            slot.refusedGeneration = worker->generation;
+        }
         return false;
     };
-    if (worker->session.closedWhileIdle()) {
-        if (!login()) {
-            return -1;
-        }
-        slot.loggedInAgain = true;
-    }
+    worker->session.closedWhileIdle();
     if (!worker->session.isOpen() && !login()) {
         return -1;
     }
@@ -552,10 +588,30 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         if (!login()) {
             return -1;
         }
-        slot.loggedInAgain = true;
         ok = op(worker->session);
     }
     return record(ok, worker->session) ? 1 : 0;
+}
+
+// Nothing but the login: on a worker that has a connection of its own in this session, that
+// one (when the server takes it), else the primary. A thread whose work goes to the primary
+// opens no connection here.
+bool FtpClient::loginAgain() {
+    CallGuard call(*this);
+    const SessionOp loggedIn = [](FtpSession&) { return true; };
+    bool ownConnection = false;
+    {
+        const ThreadSlot& slot = threadSlot(m_shared);
+        MarkedLock lock(m_shared->mutex);
+        ownConnection = slot.worker && slot.worker->generation == m_shared->generation;
+    }
+    if (ownConnection) {
+        const int own = onWorker(loggedIn, Retry::No);
+        if (own >= 0) {
+            return own == 1;
+        }
+    }
+    return onPrimary(loggedIn, Retry::No);
 }
 
 }  // namespace lumaro::ftp

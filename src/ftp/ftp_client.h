@@ -29,6 +29,7 @@
 // client: their connections are closed by then, and what is left goes when they end.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -141,6 +142,19 @@ public:
     // its success, and on a thread that has not used the client). Other threads' results do
     // not change it; it goes when the thread ends.
     ftp_session::FtpError lastError() const;
+    // True when the calling thread's most recent failure came from its connection failing
+    // (closed by the server, silent, or not logged in again) rather than from the server
+    // refusing the command; false after a success, an abort or a disconnect. A run may then
+    // wait for the server and try the operation once more (run_reconnect.h).
+    bool lastFailureLostConnection() const;
+    // Logs the calling thread's connection in again when it is closed (a worker's own when it
+    // has one, else the primary); true when it is open and logged in afterwards. A login that brings back a
+    // connection that had been lost is told like every other (setLoginAgainNotice).
+    bool loginAgain();
+    // The waits of a run whose connection was lost, one before each new login (0: at once);
+    // the default is at once, then after 1, 2, 4 and 8 seconds.
+    void setReconnectWaits(std::vector<std::chrono::milliseconds> waits);
+    std::vector<std::chrono::milliseconds> reconnectWaits() const;
 
     struct Shared;  // state shared with the connections of worker threads
 

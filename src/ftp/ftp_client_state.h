@@ -3,6 +3,7 @@
 // Only ftp_client*.cpp include this.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@ struct WorkerConnection {
     std::mutex busy;
     ftp_session::FtpSession session;
     const std::uint64_t generation;  // the connected session it belongs to
+    bool loggedInOnce = false;       // a later login brings back a lost connection
 };
 
 struct FtpClient::Shared {
@@ -51,6 +53,9 @@ struct FtpClient::Shared {
     ftp_session::TlsOutcome tlsOutcome;                    // of the primary's last connect
     std::atomic<int> callsRunning{0};     // public calls under way, for the destructor (no lock)
     std::function<void()> loggedInAgain;  // told after a call that logged in again
+    std::vector<std::chrono::milliseconds> reconnectWaits{
+        std::chrono::milliseconds(0), std::chrono::seconds(1), std::chrono::seconds(2),
+        std::chrono::seconds(4), std::chrono::seconds(8)};
     // The bytes of the names one connection listed, and how the server writes its names, so
     // that every connection sends them back and writes new ones alike.
     const std::shared_ptr<ftp_session::ListedNameBook> names =
@@ -86,7 +91,8 @@ struct ThreadSlot {
     std::shared_ptr<WorkerConnection> worker;        // null until first needed
     std::optional<std::uint64_t> refusedGeneration;  // the server refused our login in it
     ftp_session::FtpError lastError;
-    bool loggedInAgain = false;  // a lost connection was logged in again; not yet told
+    bool lostConnection = false;  // lastError came from the connection failing
+    bool loggedInAgain = false;   // a lost connection was logged in again; not yet told
 };
 
 // The calling thread's slot for `shared`, made on first use; it goes when the thread ends,

@@ -36,7 +36,7 @@ bool meansSessionLost(FtpErrorKind kind) {
 
 template <typename Operation>
 bool DeleteSession::attempt(const Operation& operation) {
-    if (m_lost) {
+    if (lost()) {
         return false;
     }
     if (operation()) {
@@ -45,24 +45,18 @@ bool DeleteSession::attempt(const Operation& operation) {
     return meansSessionLost(m_ftp.lastError().kind) && repeatOnce(operation);
 }
 
-// The second half of attempt(): an operation whose first try failed because the session did.
+// The second half of attempt(): an operation whose first try failed because the session did
+// runs once more when the run is logged in again.
 template <typename Operation>
 bool DeleteSession::repeatOnce(const Operation& operation) {
-    if (m_lost) {
-        return false;
-    }
-    if (operation()) {
-        return true;
-    }
-    m_lost = meansSessionLost(m_ftp.lastError().kind);
-    return false;
+    return m_reconnect.serverBack() && operation();
 }
 
 // A deletion whose reply was lost with the connection, and whose repeat the server refused:
 // the first try may have done it (a connection cut short takes the replies still on their
 // way with it). It is gone when its directory, listed now, no longer holds it.
 bool DeleteSession::goneAfterAll(const ftp_session::PathCommand& deletion) {
-    if (m_lost || m_ftp.lastError().kind != FtpErrorKind::CommandRefused) {
+    if (lost() || m_ftp.lastError().kind != FtpErrorKind::CommandRefused) {
         return false;
     }
     const std::size_t slash = deletion.path.find_last_of('/');
@@ -84,27 +78,36 @@ bool DeleteSession::runOne(const ftp_session::PathCommand& deletion) {
 }
 
 std::vector<bool> DeleteSession::runDeletions(
-    const std::vector<ftp_session::PathCommand>& deletions) {
+    const std::vector<ftp_session::PathCommand>& deletions, const Told& told) {
     std::vector<bool> gone(deletions.size(), false);
-    if (m_lost || deletions.empty()) {
-        return gone;
+    const auto settle = [&](std::size_t k, bool outcome) {
+        gone[k] = outcome;
+        if (told) {
+            told(k, outcome);
+        }
+    };
+    std::vector<ftp_session::PathCommandResult> results;
+    if (!lost() && !deletions.empty()) {
+        results = m_ftp.runPathCommands(deletions);
     }
-    const std::vector<ftp_session::PathCommandResult> results = m_ftp.runPathCommands(deletions);
     std::size_t i = 0;
-    for (; i < deletions.size() && results[i].answered; ++i) {
-        gone[i] = results[i].ok;
+    for (; i < results.size() && results[i].answered; ++i) {
+        settle(i, results[i].ok);
     }
-    if (i == deletions.size()) {
+    if (i == results.size()) {
+        for (; i < deletions.size(); ++i) {
+            settle(i, false);  // the server is gone: nothing was sent
+        }
         return gone;
     }
     // The first one left without a reply: its try was made, as a single operation's would
     // have been, and failed with the session.
-    gone[i] = meansSessionLost(results[i].error.kind) &&
-              (repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i]));
-    const std::vector<ftp_session::PathCommand> rest(deletions.begin() + static_cast<long>(i) + 1,
+    settle(i, meansSessionLost(results[i].error.kind) &&
+                  (repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i])));
+    const std::size_t first = i + 1;
+    const std::vector<ftp_session::PathCommand> rest(deletions.begin() + static_cast<long>(first),
                                                      deletions.end());
-    const std::vector<bool> restGone = runDeletions(rest);
-    std::copy(restGone.begin(), restGone.end(), gone.begin() + static_cast<long>(i) + 1);
+    runDeletions(rest, [&](std::size_t k, bool outcome) { settle(first + k, outcome); });
     return gone;
 }
 
@@ -121,21 +124,22 @@ bool DeleteSession::removeDirectory(const std::string& path) {
 // a symbolic link and shows the directory it points at, which the walk would then empty; their
 // LIST shows the link. A listing whose data went astray (a server under load answering 425 now
 // and then) is asked once more, since a directory taken for empty would stay with all it
-// holds. FtpClient repeats a listing that lost its connection by itself; a listing that still
-// fails that way ends the session for the run.
+// holds. FtpClient repeats a listing that lost its connection by itself; one that still fails
+// that way is asked once more when the run is logged in again.
 bool DeleteSession::listDirectory(const std::string& directory,
                                   std::vector<ftp_session::RemoteEntry>& entries) {
     entries.clear();
     const std::string pattern =
         directory.empty() || directory.back() != '/' ? directory + "/" : directory;
-    for (int attempt = 0; attempt < 2 && !m_lost; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !lost(); ++attempt) {
         if (m_ftp.listEntries(pattern, entries, ftp_session::ListCommand::List)) {
             return true;
         }
         const FtpErrorKind kind = m_ftp.lastError().kind;
-        m_lost = meansSessionLost(kind);
-        if (kind != FtpErrorKind::DataConnection && kind != FtpErrorKind::TransferIncomplete) {
-            break;  // refused: the directory is missing or may not be read
+        if (meansSessionLost(kind) ? !m_reconnect.serverBack()
+                                   : kind != FtpErrorKind::DataConnection &&
+                                         kind != FtpErrorKind::TransferIncomplete) {
+            break;  // the server is gone, or refused: the directory is missing or unreadable
         }
     }
     return false;

@@ -2,20 +2,22 @@
 // The FTP operations of one remote delete run, and what the run does when the connection goes.
 //
 // An operation that fails because the session failed (the connection closed, timed out, or
-// could not be logged in again), rather than because the server refused it, is repeated once;
-// FtpClient logs in again for the repeat, which covers a connection the server dropped while
-// it sat idle. Deleting twice is harmless: what the first attempt removed, the second only
-// fails to find. When the repeat fails the same way, the session counts as lost for the rest
-// of the run: every later operation fails at once without going to the server, so a run over
-// thousands of entries reports all its failures and its count promptly instead of waiting out
-// a timeout for each.
+// could not be logged in again), rather than because the server refused it, is repeated once
+// after the run has logged in again, waiting for the server as ftp/run_reconnect.h says; that
+// also covers a connection the server dropped while it sat idle. Deleting twice is harmless:
+// what the first attempt removed, the second only fails to find. When the server does not
+// come back, it counts as gone for the rest of the run: every later operation fails at once
+// without going to the server, so a run over thousands of entries reports all its failures
+// and its count promptly instead of waiting out a timeout for each.
 //
 // Threads: one run, on its worker thread.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ftp/ftp_client.h"
+#include "ftp/run_reconnect.h"
 #include "platform/ftp_session/command_batch.h"
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/list_parser.h"
@@ -27,24 +29,29 @@ bool meansSessionLost(ftp_session::FtpErrorKind kind);
 
 class DeleteSession {
 public:
-    explicit DeleteSession(ftp::FtpClient& ftp) : m_ftp(ftp) {}
+    DeleteSession(ftp::FtpClient& ftp, ftp::RunReconnect& reconnect)
+        : m_ftp(ftp), m_reconnect(reconnect) {}
 
     bool deleteFile(const std::string& path);
     bool removeDirectory(const std::string& path);
     // DELE and RMD commands sent together (pipelined) and answered in order; one outcome for
     // each, true when it is gone. A command left without a reply because the connection
     // failed is handled as a single operation that failed so: the first such one is repeated
-    // once (on a new login), the ones after it are sent again; when the repeat fails the
-    // same way, the session is lost and they all fail at once. A repeat the server refuses
-    // counts as done when the entry is no longer listed: the lost try may have removed it.
-    std::vector<bool> runDeletions(const std::vector<ftp_session::PathCommand>& deletions);
+    // once (after a new login), the ones after it are sent again; when the server is gone
+    // they all fail at once. A repeat the server refuses counts as done when the entry is no
+    // longer listed: the lost try may have removed it. `told`, when given, hears each outcome
+    // (its index and whether the entry is gone) as soon as it is known, in order, so that a
+    // run's lines about waiting for the server come after those of the deletions answered.
+    using Told = std::function<void(std::size_t, bool)>;
+    std::vector<bool> runDeletions(const std::vector<ftp_session::PathCommand>& deletions,
+                                   const Told& told = {});
     // Every entry of `directory`, its last part never read as a wildcard, links shown as links
     // where the server's LIST does; a listing whose data connection failed is tried twice.
     // False when the listing failed; the directory then counts as empty.
     bool listDirectory(const std::string& directory,
                        std::vector<ftp_session::RemoteEntry>& entries);
 
-    bool lost() const { return m_lost; }
+    bool lost() const { return m_reconnect.gone(); }
 
 private:
     template <typename Operation>
@@ -55,7 +62,7 @@ private:
     bool goneAfterAll(const ftp_session::PathCommand& deletion);
 
     ftp::FtpClient& m_ftp;
-    bool m_lost = false;
+    ftp::RunReconnect& m_reconnect;
 };
 
 }  // namespace lumaro::remote_ops

@@ -30,8 +30,19 @@ ftp_session::PathCommand deletionOf(const RemotePathTree& paths, RemotePathTree:
 // What the run's entries share: the session, the log, the count, the walk budget, and whether
 // the run has ended early.
 struct RemoteDelete::Walk {
-    DeleteSession session;
+    Walk(ftp::FtpClient& ftp, app::ActivityLog& activity, WalkBudget walkBudget)
+        : log(activity),
+          reconnect(ftp, ftp.sessionNumber(), walkBudget.stopRequested,
+                    [this](const std::string& line) {
+                        log.appendLine(line);
+                        log.flush();  // shown before the wait it tells of
+                    }),
+          session(ftp, reconnect),
+          budget(std::move(walkBudget)) {}
+
     BatchedLog log;
+    ftp::RunReconnect reconnect;
+    DeleteSession session;
     WalkBudget budget;
     long long count = 0;
     bool ended = false;
@@ -96,8 +107,7 @@ void RemoteDelete::deleteRemoteSelection(const DeleteRun& run) {
     app::setStatusPart(bar, app::kCountsPart, "");
     app::setStatusPart(bar, app::kOperationPart, app::kDeletingText);
 
-    Walk walk{DeleteSession(m.ftp), BatchedLog(m.log),
-              WalkBudget{m_walkBound.load(), 0, [this] { return stopRequested(); }}};
+    Walk walk(m.ftp, m.log, WalkBudget{m_walkBound.load(), 0, [this] { return stopRequested(); }});
     for (auto row = run.rows.rbegin(); row != run.rows.rend() && !walk.ended; ++row) {
         if (stopRequested()) {
             break;
@@ -156,14 +166,13 @@ bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) 
             batch.push_back(deletionOf(collector.paths(), deletionList[left - k]));
         }
         left -= count;
-        const std::vector<bool> gone = walk.session.runDeletions(batch);
-        for (std::size_t k = 0; k < batch.size(); ++k) {
+        walk.session.runDeletions(batch, [&](std::size_t k, bool gone) {
             const bool asFile = batch[k].verb == kDeleteFile;
             walk.log.appendLine(treeEntryLine(
-                batch[k].path, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, gone[k]));
-            walk.count += gone[k] ? 1 : 0;
-            failed = failed || !gone[k];
-        }
+                batch[k].path, asFile ? TreeEntryKind::File : TreeEntryKind::Directory, gone));
+            walk.count += gone ? 1 : 0;
+            failed = failed || !gone;
+        });
     }
     return !failed;
 }

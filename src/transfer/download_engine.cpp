@@ -141,7 +141,7 @@ void DownloadEngine::openRemoteFile() {
         return;
     }
     std::string written;
-    if (downloadOneFile(*run, run->entries.front(), &written)) {
+    if (downloadOneFile(*run, run->entries.front(), nullptr, &written)) {
         app::setStatusPart(m.main.状态条1, app::kOperationPart, kOpenDone);
         m.openWithShell(written);
     } else {
@@ -153,13 +153,21 @@ void DownloadEngine::openRemoteFile() {
 
 // --- runs (workers)
 
+ftp::RunReconnect DownloadEngine::reconnectFor(const DownloadRun& run,
+                                               ftp::RunReconnect::StopCheck stopRequested) {
+    return {m.ftp, run.session, std::move(stopRequested),
+            [this](const std::string& line) { m.log.appendLine(line); }};
+}
+
 void DownloadEngine::downloadSelection(const DownloadRun& run) {
     int ok = 0;
     int failed = 0;
     std::string last;
+    ftp::RunReconnect reconnect =
+        reconnectFor(run, [this] { return m.transferFlag.value() == kStop; });
     for (const DownloadRun::Entry& entry : run.entries) {
         last = entry.name;
-        if (downloadOneFile(run, entry)) {
+        if (downloadOneFile(run, entry, &reconnect)) {
             ++ok;
             app::setStatusPart(m.main.状态条1, app::kCountsPart, selectionCountText(ok));
         } else {
@@ -183,8 +191,9 @@ void DownloadEngine::downloadSelection(const DownloadRun& run) {
 void DownloadEngine::downloadAll(const DownloadRun& run) {
     int ok = 0;
     int failed = 0;
+    ftp::RunReconnect reconnect = reconnectFor(run, {});  // the run ends with the session alone
     for (const DownloadRun::Entry& entry : run.entries) {
-        if (downloadOneFile(run, entry)) {
+        if (downloadOneFile(run, entry, &reconnect)) {
             ++ok;
             app::setStatusPart(m.main.状态条1, app::kCountsPart, downloadAllCountText(ok));
         } else {
@@ -201,7 +210,7 @@ void DownloadEngine::downloadAll(const DownloadRun& run) {
 }
 
 bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::Entry& entry,
-                                     std::string* writtenTo) {
+                                     ftp::RunReconnect* reconnect, std::string* writtenTo) {
     const std::string& name = entry.name;
     const std::string& sizeText = entry.sizeText;
     if (!isSafeLocalName(name)) {
@@ -217,9 +226,12 @@ bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::
     // when the whole download has arrived.
     auto received = std::make_shared<std::atomic<std::uint64_t>>(0);
     m.progress.start(localPath, app::expectedBytesFromSizeText(sizeText), received);
-    std::uint64_t continuedFrom = 0;
-    const bool ok =
-        m.ftp.downloadFile(run.remoteDirectory + name, localPath, received.get(), &continuedFrom);
+    std::uint64_t continuedFrom = 0;  // of the last try
+    const auto download = [&] {
+        return m.ftp.downloadFile(run.remoteDirectory + name, localPath, received.get(),
+                                  &continuedFrom);
+    };
+    const bool ok = reconnect != nullptr ? reconnect->attempt(download) : download();
     if (continuedFrom > 0) {
         m.log.appendLine(continuedFromLine(name, continuedFrom));
     }

@@ -18,7 +18,8 @@
 // of what it fetches or where it writes. While a remote listing is under way the commands are
 // refused (ListedDirectory). A run ends after its current file when the session its rows came
 // from has ended (a disconnect, a connect to another server), so nothing is fetched from a
-// server the rows were not listed on.
+// server the rows were not listed on. A run whose connection is lost waits for the server and
+// goes on (ftp/run_reconnect.h); each file is still logged once.
 //
 // Threads: startDownload, downloadButtonClicked, startDownloadAll and openRemoteFile on the
 // user-interface thread; downloadSelection and downloadAll on workers. No lock is held while a
@@ -35,6 +36,7 @@
 #include "app/run_verdicts.h"
 #include "ftp/ftp_client.h"
 #include "ftp/listed_directory.h"
+#include "ftp/run_reconnect.h"
 #include "local/local_browser.h"
 #include "platform/threads/workers.h"
 #include "transfer/transfer_flag.h"
@@ -93,9 +95,11 @@ public:
     // Double-click on 远程文件框: when the selected entry is a file by its name, downloads it
     // into the current local directory and opens it (directories are the remote browser's).
     void openRemoteFile();
-    // One file of `run`; `writtenTo`, when given, receives the local path on success.
+    // One file of `run`; `writtenTo`, when given, receives the local path on success. With
+    // `reconnect`, a download whose connection was lost is tried once more after a new login
+    // (it continues after the bytes already written).
     bool downloadOneFile(const DownloadRun& run, const DownloadRun::Entry& entry,
-                         std::string* writtenTo = nullptr);
+                         ftp::RunReconnect* reconnect = nullptr, std::string* writtenTo = nullptr);
 
     // True while a selection or download-all run is under way.
     bool runUnderWay() const { return m_runs.load() > 0; }
@@ -105,6 +109,9 @@ private:
     // way. `target` empty: the current local directory.
     std::optional<DownloadRun> runFor(std::vector<int> rows, const std::string& target);
     bool startRun(std::function<void(const DownloadRun&)> body, DownloadRun run);
+    // How a run meets a lost connection; the session's end stops its waiting too.
+    ftp::RunReconnect reconnectFor(const DownloadRun& run,
+                                   ftp::RunReconnect::StopCheck stopRequested);
     // True when the session the run's rows came from has ended.
     bool sessionEnded(const DownloadRun& run) const;
     void finishVerdict(bool failed);

@@ -79,16 +79,19 @@ std::vector<std::string> UploadEngine::selectedNames() {
 }
 
 void UploadEngine::uploadSelection() {
-    Run run;
-    run.remoteBase = app::withTrailingSeparator(m.main.FTP目录框.text(), kRemote);
-    run.localDirectory = m.local.shownDirectory();
-    run.session = m.ftp.sessionNumber();
+    const std::uint64_t session = m.ftp.sessionNumber();
+    Run run{app::withTrailingSeparator(m.main.FTP目录框.text(), kRemote),
+            m.local.shownDirectory(),
+            {},
+            session,
+            {m.ftp, session, [this] { return m.transferFlag.value() == kStop; },
+             [this](const std::string& line) { m.log.appendLine(line); }}};
     for (const std::string& name : selectedNames()) {
         const std::string path = run.localDirectory + name;
         if (app::isDirectoryPath(path, false)) {
             uploadFolder(run, path);
         } else {
-            uploadOneFile({path, run.remoteBase + app::pathFileName(path, kLocal), false});
+            uploadOneFile(run, {path, run.remoteBase + app::pathFileName(path, kLocal), false});
         }
         if (m.transferFlag.value() == kStop || m.ftp.sessionNumber() != run.session) {
             break;
@@ -114,7 +117,7 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     }
     const std::string name = app::pathFileName(path, kLocal);
     const std::string folder = run.remoteBase + name;
-    if (!run.known.contains(folder) && enterOrCreate(folder) == Probe::Created) {
+    if (!run.known.contains(folder) && enterOrCreate(run, folder) == Probe::Created) {
         addRemoteRow(name, 0, false, run.remoteBase);
     }
     const std::string remoteFolder = folder + kRemote;
@@ -123,32 +126,33 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     for (const std::string& file : files) {
         const std::string relative = remoteRelative(relativeToFolder(localFolder, file), kLocal);
         for (const std::string& directory : directoriesAbove(remoteFolder, relative)) {
-            if (!run.known.contains(directory) && enterOrCreate(directory) != Probe::Failed) {
+            if (!run.known.contains(directory) && enterOrCreate(run, directory) != Probe::Failed) {
                 run.known.add(directory);
             }
         }
-        uploadOneFile({file, remoteFolder + relative, true});
+        uploadOneFile(run, {file, remoteFolder + relative, true});
     }
 }
 
 // Changes into the remote directory, or creates it when that fails; a creation that fails
 // is logged. The file below is sent whatever the outcome.
-UploadEngine::Probe UploadEngine::enterOrCreate(const std::string& remoteDirectory) {
-    if (m.ftp.setCurrentDirectory(remoteDirectory)) {
+UploadEngine::Probe UploadEngine::enterOrCreate(Run& run, const std::string& remoteDirectory) {
+    if (run.reconnect.attempt([&] { return m.ftp.setCurrentDirectory(remoteDirectory); })) {
         return Probe::Exists;
     }
-    if (m.ftp.createDirectory(remoteDirectory)) {
+    if (run.reconnect.attempt([&] { return m.ftp.createDirectory(remoteDirectory); })) {
         return Probe::Created;
     }
     m.log.appendLine(createDirectoryFailedLine(remoteDirectory));
     return Probe::Failed;
 }
 
-bool UploadEngine::uploadOneFile(const UploadItem& item) {
+// A file whose connection was lost on the way is sent once more after a new login.
+bool UploadEngine::uploadOneFile(Run& run, const UploadItem& item) {
     const std::string name = app::pathFileName(item.localPath, kLocal);
     app::setStatusPart(m.main.状态条1, app::kOperationPart,
                        uploadingText(name, filesystem::fileSize(item.localPath)));
-    if (!m.ftp.uploadFile(item.localPath, item.remotePath)) {
+    if (!run.reconnect.attempt([&] { return m.ftp.uploadFile(item.localPath, item.remotePath); })) {
         ++m_failed;
         m.log.appendLine(uploadFailedLine(name));
         return false;

@@ -9,7 +9,8 @@
 // local folder whose rows the local pane shows (never a path typed into 本地目录框 without
 // Enter). A row is added to 远程文件框 only while it shows the directory uploaded into. A run
 // ends after its current file when the session it started in has ended (a disconnect, a
-// connect to another server).
+// connect to another server). A run whose connection is lost waits for the server and goes
+// on (ftp/run_reconnect.h); each file is still logged once.
 //
 // Threads: startUpload on the user-interface thread (its connect on demand blocks it); the
 // run (uploadSelection, uploadOneFile) on its worker. The transfers go over the worker's own
@@ -25,6 +26,7 @@
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
 #include "ftp/listed_directory.h"
+#include "ftp/run_reconnect.h"
 #include "icons/file_icons.h"
 #include "local/local_browser.h"
 #include "platform/threads/workers.h"
@@ -58,8 +60,6 @@ public:
     void startUpload();
     // The worker's body: every selected entry, then the summary and the caption "上传".
     void uploadSelection();
-    // One file: status, transfer, counters, log line and (for a top-level file) the remote row.
-    bool uploadOneFile(const UploadItem& item);
 
     int uploadedCount() const { return m_uploaded.load(); }
     // True from the command until the run has written its summary.
@@ -67,12 +67,13 @@ public:
     int failedUploadCount() const { return m_failed.load(); }
 
 private:
-    // The places fixed when a run starts.
+    // The places fixed when a run starts, and how it meets a lost connection.
     struct Run {
         std::string remoteBase;      // FTP目录框, ending with "/"
         std::string localDirectory;  // 本地目录框, ending with the local separator
         KnownDirectories known;      // found or created below the selected folders
         std::uint64_t session = 0;   // FtpClient::sessionNumber at the start
+        ftp::RunReconnect reconnect;
     };
 
     enum class Probe { Exists, Created, Failed };
@@ -80,7 +81,9 @@ private:
     bool connectFirst();
     std::vector<std::string> selectedNames();
     void uploadFolder(Run& run, const std::string& path);
-    Probe enterOrCreate(const std::string& remoteDirectory);
+    Probe enterOrCreate(Run& run, const std::string& remoteDirectory);
+    // One file: status, transfer, counters, log line and (for a top-level file) the remote row.
+    bool uploadOneFile(Run& run, const UploadItem& item);
     // `directory` is where the entry went, ending with "/".
     void addRemoteRow(const std::string& name, int icon, bool unlessListed,
                       const std::string& directory);

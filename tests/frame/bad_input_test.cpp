@@ -22,7 +22,7 @@ namespace {
 using ui::headless::DialogKind;
 
 // A box as one short text: "M:" message, "C:" confirmation, "I:" input prompt, "F:" folder
-// chooser title.
+// chooser title, "Q:" question with buttons of its own.
 std::vector<std::string> boxes(SystemFixture& f) {
     std::vector<std::string> out;
     for (const ui::headless::ShownDialog& d : f.dialogs().shown()) {
@@ -38,6 +38,9 @@ std::vector<std::string> boxes(SystemFixture& f) {
                 break;
             case DialogKind::Folder:
                 out.push_back("F:" + d.caption);
+                break;
+            case DialogKind::Choice:
+                out.push_back("Q:" + d.text);
                 break;
         }
     }

@@ -89,7 +89,7 @@ TEST(FtpClientTls, TheCertificateBoxShowsWhatTheUserDecidesOn) {
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"总是信任", "仅本次信任", "不信任"}));
     EXPECT_EQ(shown[0].icon, ui::MessageIcon::Question);
     const std::string& text = shown[0].text;
-    for (const std::string part :
+    for (const std::string& part :
          {"127.0.0.1:" + std::to_string(s.server->port()), std::string("证书是自签名的"),
           std::string("主题：CN = localhost, O = Lumaro Test"),
           std::string("颁发者：CN = localhost, O = Lumaro Test"), std::string("有效期："),

@@ -12,6 +12,7 @@
 
 #include "app/status_parts.h"
 #include "ftp/ftp_client_test_support.h"
+#include "ftp/run_reconnect.h"
 #include "remote_ops/remote_ops_scene.h"
 
 namespace lumaro::test {
@@ -248,24 +249,26 @@ TEST_F(RemoteDeleteHostile, ACutConnectionIsLoggedInAgain) {
     server->release();
 }
 
-// The server goes away while the third deletion waits (it is never carried out): that
-// deletion and every one after it fail, after one login again that fails, at once and each
-// with its line, without asking anybody: a listener put on the server's port afterwards
-// hears at most that one login.
+// The server goes away while the third deletion waits (it is never carried out). With the
+// run's waits cut down to one try at once: that deletion and every one after it fail, after
+// that one login again, at once and each with its line, without asking anybody: a listener
+// put on the server's port afterwards hears at most that one login.
 TEST_F(RemoteDeleteHostile, ALostServerFailsTheRestPromptly) {
     startDelete(fiveFilesHoldingTheThirdDeletion(), {"d"});
     ASSERT_TRUE(server->waitUntilHeld(kLimit));
+    s.f.process().ftp.setReconnectWaits({std::chrono::milliseconds(0)});
     const std::uint16_t port = server->port();
     server->stopServing();
     SilentListener silent(port);
     s.f.waitForWorkers();
     const Strings lines = s.f.user().logLines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "删除“/pub/d/f5.txt”文件成功");
     EXPECT_EQ(lines[1], "删除“/pub/d/f4.txt”文件成功");
     EXPECT_EQ(Strings(lines.begin() + 2, lines.end()),
-              (Strings{"删除“/pub/d/f3.txt”文件失败", "删除“/pub/d/f2.txt”文件失败",
-                       "删除“/pub/d/f1.txt”文件失败", "删除“/pub/d”目录失败"}));
+              (Strings{std::string(ftp::kServerGoneLine), "删除“/pub/d/f3.txt”文件失败",
+                       "删除“/pub/d/f2.txt”文件失败", "删除“/pub/d/f1.txt”文件失败",
+                       "删除“/pub/d”目录失败"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "删除文件：2个");
     EXPECT_TRUE(server->tree().isFile("/pub/d/f3.txt"));
     EXPECT_EQ(s.f.remoteNames(), Strings{"d"});

@@ -29,8 +29,8 @@ namespace {
 // The server: serves argv[1], limits connections per address to argv[2] (0 = none),
 // refuses active mode when argv[3] is 1, listens on address argv[4], serves non-UTF-8 names as
 // their bytes when argv[5] is 1, logs every command and reply when argv[6] is 1, sends and
-// receives at most argv[7] bytes a second on data connections (0 = no bound), prints its port on
-// stdout, then runs until killed.
+// receives at most argv[7] bytes a second on data connections (0 = no bound), listens on port
+// argv[8] (0: any), prints its port on stdout, then runs until killed.
 constexpr const char* kPyftpdlibScript = R"PY(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -68,7 +68,7 @@ if rate:
         write_limit = rate
     Handler.dtp_handler = Throttled
     Handler.use_sendfile = False  # sendfile() would pass the bound by
-server = FTPServer((address, 0), Handler)
+server = FTPServer((address, int(sys.argv[8])), Handler)
 server.max_cons_per_ip = limit
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
@@ -250,7 +250,8 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.address,
                                        options.rawNames ? "1" : "0",
                                        options.logCommands ? "1" : "0",
-                                       std::to_string(options.maxBytesPerSecond)}
+                                       std::to_string(options.maxBytesPerSecond),
+                                       std::to_string(options.port)}
             : std::vector<std::string>{"/usr/bin/python3",
                                        "-c",
                                        kPyftpdlibTlsScript,

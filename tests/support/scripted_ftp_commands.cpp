@@ -406,7 +406,7 @@ bool ScriptedFtpServer::onRetr(Client& client, const std::string& argument) {
     const bool ok = sendReply(client, preliminary + ".") &&
                     sendFilePart(client, data, content->substr(restartAt), faulty);
     ::close(data);
-    if (!ok || (faulty && m_config.has(Fault::DropMidTransfer))) {
+    if (!ok || client.cutTransfer || (faulty && m_config.has(Fault::DropMidTransfer))) {
         return false;  // the control connection goes down with the data
     }
     return sendReply(client, "226 Transfer complete.");
@@ -423,9 +423,9 @@ bool ScriptedFtpServer::transferIsFaulty() {
 // `faulty`). False when the session ends here.
 bool ScriptedFtpServer::sendFilePart(Client& client, int data, const std::string& content,
                                      bool faulty) {
-    const bool cut = faulty && (m_config.has(Fault::DropMidTransfer) ||
-                                m_config.has(Fault::ShortTransferAcked) ||
-                                m_config.has(Fault::StallMidTransfer));
+    const bool cut = client.cutTransfer || (faulty && (m_config.has(Fault::DropMidTransfer) ||
+                                                       m_config.has(Fault::ShortTransferAcked) ||
+                                                       m_config.has(Fault::StallMidTransfer)));
     const std::size_t count = cut ? content.size() / 2 : content.size();
     if (faulty && m_config.has(Fault::StallMidTransfer)) {
         sendData(data, content.substr(0, count));
@@ -464,10 +464,24 @@ bool ScriptedFtpServer::onStor(Client& client, const std::string& argument) {
         return sendReply(client, "425 Can't open data connection.");
     }
     const bool replied = sendReply(client, "150 Ok to send data.");
+    if (client.cutTransfer) {
+        return replied && keepFirstBytes(data, path);
+    }
     std::string content = replied ? receiveAll(data, m_stopPipe[0]) : std::string();
     ::close(data);
     m_tree.putFile(path, std::move(content));
     return replied && sendReply(client, "226 Transfer complete.");
+}
+
+// An upload cut short: what first arrives on `data` is kept as the file, as servers keep the
+// part of an upload they received, and both connections close. Always false: the session ends.
+bool ScriptedFtpServer::keepFirstBytes(int data, const std::string& path) {
+    std::string part(4096, '\0');
+    const ssize_t got = waitReadable(data, kWaitMs) ? ::recv(data, part.data(), part.size(), 0) : 0;
+    part.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    ::close(data);
+    m_tree.putFile(path, std::move(part));
+    return false;
 }
 
 bool ScriptedFtpServer::onQuit(Client& client, const std::string&) {

@@ -96,10 +96,37 @@ bool ScriptedFtpServer::isHeldCommand(const std::string& verb) {
 // True for the command the configuration drops: counts the commands with its verb.
 bool ScriptedFtpServer::isDroppedCommand(const std::string& verb) {
     std::lock_guard lock(m_mutex);
-    if (m_config.dropVerb.empty() || verb != m_config.dropVerb) {
+    if (m_config.dropVerb.empty() || verb != m_config.dropVerb ||
+        ++m_dropSeen != m_config.dropOccurrence) {
         return false;
     }
-    return ++m_dropSeen == m_config.dropOccurrence;
+    m_refuseNext = m_config.refusedAfterDrop;
+    return true;
+}
+
+// Closes every other session that waits for a command and waits (a little) until they have
+// ended, so that clients find them closed by the time they see the dropped one go.
+void ScriptedFtpServer::endOtherSessions() {
+    closeIdleSessions();
+    std::unique_lock lock(m_mutex);
+    m_counted.wait_for(lock, std::chrono::seconds(2), [&] { return m_sessions.size() <= 1; });
+}
+
+int ScriptedFtpServer::refusedConnections() const {
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+bool ScriptedFtpServer::refusesNextConnection() {
+    std::lock_guard lock(m_mutex);
+    if (m_refuseNext == 0) {
+        return false;
+    }
+    if (m_refuseNext > 0) {
+        --m_refuseNext;
+    }
+    ++m_refused;
+    return true;
 }
 
 void ScriptedFtpServer::holdNext(const std::string& verb) {
@@ -160,6 +187,10 @@ void ScriptedFtpServer::run() {
     while (waitReadable(m_listener, -1)) {
         const int control = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (control < 0) {
+            continue;
+        }
+        if (refusesNextConnection()) {
+            ::close(control);
             continue;
         }
         std::lock_guard lock(m_mutex);
@@ -308,7 +339,16 @@ bool ScriptedFtpServer::receiveInput(Client& client, int flags) {
 bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
     const std::string verb = verbOf(line);
     client.holdMidTransfer = false;
+    client.cutTransfer = false;
     if (isDroppedCommand(verb)) {
+        if (m_config.dropEndsEverySession) {
+            endOtherSessions();
+        }
+        if (m_config.dropMidTransfer && (verb == "RETR" || verb == "STOR")) {
+            client.cutTransfer = true;
+            const auto handler = handlers().find(verb);
+            return (this->*handler->second)(client, argumentOf(line));
+        }
         // What the client sent after it is read and thrown away, so that the connection ends
         // with a plain close and the replies sent before it still reach the client.
         while (receiveInput(client, MSG_DONTWAIT) && !client.input.empty()) {

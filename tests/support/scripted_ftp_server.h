@@ -106,6 +106,16 @@ struct ScriptedServerConfig {
     // sent after it unread, as a server that hangs up on an error. Empty: nothing is dropped.
     std::string dropVerb;
     int dropOccurrence = 1;
+    // With dropVerb "RETR" or "STOR": the dropped transfer begins and is cut halfway instead
+    // (half the file sent, or the first bytes of the upload received and kept), then both
+    // connections close without a final reply.
+    bool dropMidTransfer = false;
+    // The drop ends every other session first (idle ones at once, told "421"), as a server
+    // that restarts does.
+    bool dropEndsEverySession = false;
+    // After the drop, the next this many connections (-1: every one) are closed at once,
+    // before any greeting, as by a server that is restarting or gone.
+    int refusedAfterDrop = 0;
 
     bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
@@ -162,6 +172,8 @@ public:
     // server closes idle sessions; sessions busy with a command are closed once it is done.
     // Sessions that begin later are not touched.
     void closeIdleSessions();
+    // How many connections were refused after a drop (refusedAfterDrop).
+    int refusedConnections() const;
     // Closes every connection at once and accepts no more: clients then find the server gone,
     // as when it goes down mid-run. The destructor does this too.
     void stopServing();
@@ -187,6 +199,8 @@ private:
     void countEvent(std::size_t& counter);
     bool isHeldCommand(const std::string& verb);
     bool isDroppedCommand(const std::string& verb);
+    void endOtherSessions();
+    bool refusesNextConnection();
     void holdHere();
 
     // scripted_ftp_commands.cpp: one handler per command; false ends the session.
@@ -224,6 +238,7 @@ private:
     std::optional<std::string> failedListingReply(const std::string& commandLine);
     bool reportFinalEarly(Client& client, const std::string& preliminary);
     bool sendFilePart(Client& client, int data, const std::string& content, bool faulty);
+    bool keepFirstBytes(int data, const std::string& path);
     bool transferIsFaulty();
     bool idleCloseAsked(const Client& client) const;
     bool passiveReply(Client& client, bool extended);
@@ -246,6 +261,8 @@ private:
     int m_holdOccurrence = 1;
     int m_holdSeen = 0;       // commands of the held verb so far
     int m_dropSeen = 0;       // commands of the dropped verb so far
+    int m_refuseNext = 0;     // connections still to refuse (-1: all)
+    int m_refused = 0;        // connections refused so far
     bool m_held = false;      // the held command waits (or waited)
     bool m_released = false;  // release() was called
 

@@ -27,6 +27,7 @@ struct ScriptedFtpServer::Client {
     std::string activeHost;                 // after PORT / EPRT, until the next transfer
     std::uint16_t activePort = 0;
     bool holdMidTransfer = false;  // the RETR being answered waits halfway
+    bool cutTransfer = false;      // the RETR or STOR being answered is dropped halfway
     std::uint64_t restartAt = 0;   // after REST, until the next RETR
     int wake[2] = {-1, -1};        // written by closeIdleSessions()
     bool closeWhenIdle = false;    // set by closeIdleSessions(), under the server's lock

@@ -47,7 +47,8 @@ TEST_P(MixedNamesPanes, BothKindsShowAsTheirTextAndDownloadByTheirRows) {
     f.waitForWorkers();
     EXPECT_EQ(test::readFile(local / text::toUtf8("数据.bin")), "utf-8 data");
     EXPECT_EQ(test::readFile(local / text::toUtf8("报告.txt")), "gbk report");
-    EXPECT_EQ(sorted(f.user().logLines()), sorted({"数据.bin    下载成功", "报告.txt    下载成功"}));
+    EXPECT_EQ(sorted(f.user().logLines()),
+              sorted({"数据.bin    下载成功", "报告.txt    下载成功"}));
     f.choose(f.named().菜单项_刷新本地);
     EXPECT_EQ(sorted(f.localNames()), sorted({"数据.bin", "报告.txt"}));
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/status_parts.h"
+#include "ftp/run_reconnect.h"
 #include "platform/filesystem/native_path.h"
 #include "transfer/transfer_scene.h"
 
@@ -17,6 +18,9 @@ namespace {
 
 using Texts = std::vector<std::string>;
 constexpr std::chrono::seconds kHoldWait{30};  // generous: only a broken build waits that long
+// A run's waits for a server that went away, cut down to a try at once and one after a moment.
+const std::vector<std::chrono::milliseconds> kShortWaits = {std::chrono::milliseconds(0),
+                                                            std::chrono::milliseconds(20)};
 
 // The fixture's window on a local folder, connected to a scripted server. The server is
 // declared after the fixture, so it goes first and lets go of anything it still holds.
@@ -322,9 +326,11 @@ TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
     EXPECT_EQ(s.f.ui().下载钮.caption(), "下载");
 }
 
-// A download the server dropped halfway is continued by the next download of the file, which
-// the log tells; the file ends byte for byte, and the partial file is gone.
-TEST(TransferFaults, ADroppedDownloadContinuesInTheNextRun) {
+// A download the server dropped halfway is continued after the bytes it had, within the run
+// once it has logged in again, or by the next download of the file when the server stayed
+// away; the log tells from which byte. The file ends byte for byte, and the partial file is
+// gone.
+TEST(TransferFaults, ADroppedDownloadContinuesInTheSameRun) {
     ScriptedServerConfig config;
     config.faults = {HostileFault::DropMidTransfer};
     config.faultyTransfers = 1;
@@ -335,18 +341,38 @@ TEST(TransferFaults, ADroppedDownloadContinuesInTheNextRun) {
     ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
     s.f.ui().下载钮.userClick();
     s.f.waitForWorkers();
-    EXPECT_EQ(s.f.user().logLines(), (Texts{"data.bin    下载失败", "data.bin    下载失败"}));
+    EXPECT_EQ(s.f.user().logLines(),
+              (Texts{"与服务器的连接已断开，已重新连接", "data.bin 从第50000字节继续下载",
+                     "data.bin    下载成功"}));
+    EXPECT_TRUE(readFile(s.mine("data.bin")) == config.files["data.bin"]) << "not byte for byte";
+    EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
+    EXPECT_EQ(s.f.status(app::kOperationPart), "下载完毕");
+    EXPECT_EQ(s.f.dialogs().messageTexts(), Texts{});
+}
+
+TEST(TransferFaults, ADroppedDownloadContinuesInTheNextRun) {
+    ScriptedServerConfig config;
+    config.faults = {HostileFault::DropMidTransfer};
+    config.faultyTransfers = 2;  // the try after the new login is cut as well
+    config.mdtmAndRest = true;
+    config.files = remoteFiles({"data.bin"}, 100000);
+    Scene s(config);
+    s.open();
+    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
+    s.f.ui().下载钮.userClick();
+    s.f.waitForWorkers();
+    EXPECT_EQ(s.f.user().logLines(),
+              (Texts{"与服务器的连接已断开，已重新连接", "data.bin 从第50000字节继续下载",
+                     "data.bin    下载失败", "data.bin    下载失败"}));
     EXPECT_EQ(partialFilesBelow(s.local), Texts{"data.bin"});
 
     s.f.ui().消息框.setText("");
     s.f.ui().下载钮.userClick();
     s.f.waitForWorkers();
     EXPECT_EQ(s.f.user().logLines(),
-              (Texts{"data.bin 从第50000字节继续下载", "data.bin    下载成功"}));
+              (Texts{"data.bin 从第75000字节继续下载", "data.bin    下载成功"}));
     EXPECT_TRUE(readFile(s.mine("data.bin")) == config.files["data.bin"]) << "not byte for byte";
     EXPECT_EQ(temporaryFilesBelow(s.local), Texts{});
-    EXPECT_EQ(s.f.status(app::kOperationPart), "下载完毕");
-    EXPECT_EQ(s.f.dialogs().messageTexts(), Texts{});
 }
 
 // The server closed the idle session: the next listing logs in again, says so in the log,
@@ -375,21 +401,27 @@ TEST(TransferFaults, AnIdleSessionClosedByTheServerIsLoggedInAgain) {
     EXPECT_EQ(s.logged("下载成功"), 1);
 }
 
-// The server goes away while the first of three files is under way: every file fails with
-// its own line, and the summary and the caption come back.
+// The server goes away while the first of three files is under way (the run's waits for it
+// cut down to two short ones): the run gives up on it, says so, every file fails with its own
+// line, and the summary and the caption come back.
 TEST(TransferFaults, ServerGoneMidUpload) {
     Scene s(holding("STOR", 1));
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         makeFile(s.mine(name), 3000);
     }
     s.open();
+    s.f.process().ftp.setReconnectWaits(kShortWaits);
     ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"a.txt", "b.txt", "c.txt"}));
     s.f.ui().上传钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.server->stopServing();
     s.f.waitForWorkers();
 
-    EXPECT_EQ(sorted(s.f.user().logLines()),
+    const Texts lines = s.f.user().logLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(Texts(lines.begin(), lines.begin() + 2),
+              (Texts{"与服务器的连接已断开，1 秒后重新连接", std::string(ftp::kServerGoneLine)}));
+    EXPECT_EQ(sorted(Texts(lines.begin() + 2, lines.end())),
               sorted({"a.txt    上传失败", "b.txt    上传失败", "c.txt    上传失败"}));
     EXPECT_EQ(s.f.status(app::kOperationPart), "上传失败");
     EXPECT_EQ(s.f.ui().上传钮.caption(), "上传");
@@ -401,12 +433,14 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     config.holdMidTransfer = true;
     Scene s(config);
     s.open();
+    s.f.process().ftp.setReconnectWaits(kShortWaits);
     ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, names));
     s.f.ui().下载钮.userClick();
     ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
     s.server->stopServing();
     s.f.waitForWorkers();
 
+    EXPECT_EQ(s.logged(std::string(ftp::kServerGoneLine)), 1);
     EXPECT_EQ(s.logged("    下载失败"), 4);
     EXPECT_EQ(s.f.status(app::kOperationPart), "下载失败 ");
     EXPECT_EQ(s.f.status(app::kCountsPart), "下载个数：0   失败个数：3");
@@ -415,7 +449,7 @@ TEST(TransferFaults, ServerGoneMidDownload) {
     // continued.
     EXPECT_LE(treeOf(s.local).size(), 1u);
     EXPECT_EQ(partialFilesBelow(s.local).size(), treeOf(s.local).size());
-    EXPECT_EQ(s.f.user().logLines().size(), 4u);
+    EXPECT_EQ(s.f.user().logLines().size(), 6u);  // with the wait and the giving up
 }
 
 // Names a server sends (or a list holds) that would lead out of the target folder are never

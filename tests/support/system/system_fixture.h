@@ -44,6 +44,9 @@ public:
     // Starts a real server whose files are in serverFolder(). False (with `error`) on failure.
     bool startServer(ServerKind kind, const ServerOptions& options = {});
     bool startServer(ServerKind kind, std::string& error, const ServerOptions& options = {});
+    // Stops the server at once, its connections with it, as a server that goes down; a
+    // startServer with its port (options.port) brings it back on the same folder.
+    void stopServer() { m_server.reset(); }
     // Stores "IP信息" naming the running server, under kServerName.
     void storeConnectionString();
     void writeSetting(std::string_view key, std::string_view value);
