@@ -463,6 +463,16 @@ bool FtpClient::primaryIsCurrent() const {
     return m_primary && m_primaryGeneration == m_shared->generation;
 }
 
+// How a connection after the session's first is secured: as the trust says, and in clear
+// without asking when the first found the server without TLS.
+ftp_session::TlsSettings FtpClient::laterConnectionTls(const std::string& host,
+                                                       std::uint16_t port) const {
+    ftp_session::TlsSettings settings = m_shared->tls.settingsFor(host, port);
+    MarkedLock lock(m_shared->mutex);
+    settings.refusedBefore = m_shared->tlsOutcome.state == ftp_session::TlsOutcome::State::Refused;
+    return settings;
+}
+
 // Caller holds m_primaryMutex and the primary is current but lost. Logs in again with the
 // same account and returns to the primary's directory. The new session replaces the lost
 // one even when its login fails, so that the next operation tries once more.
@@ -484,7 +494,7 @@ bool FtpClient::loginPrimaryAgain() {
         port = m_shared->port;
         directory = m_shared->currentDirectory;
     }
-    session->setTls(m_shared->tls.settingsFor(host, port));
+    session->setTls(laterConnectionTls(host, port));
     if (!session->connect(host, port, user, password)) {
         return record(false, *session);
     }
@@ -566,7 +576,7 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
     MarkedLock busy(worker->busy);
     auto login = [&] {
         // The primary's decisions hold here too; a worker never asks.
-        worker->session.setTls(m_shared->tls.settingsFor(host, port));
+        worker->session.setTls(laterConnectionTls(host, port));
         if (worker->session.connect(host, port, user, password)) {
             slot.loggedInAgain = slot.loggedInAgain || worker->loggedInOnce;
             worker->loggedInOnce = true;

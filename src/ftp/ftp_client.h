@@ -148,8 +148,8 @@ public:
     // wait for the server and try the operation once more (run_reconnect.h).
     bool lastFailureLostConnection() const;
     // Logs the calling thread's connection in again when it is closed (a worker's own when it
-    // has one, else the primary); true when it is open and logged in afterwards. A login that brings back a
-    // connection that had been lost is told like every other (setLoginAgainNotice).
+    // has one, else the primary); true when it is open and logged in afterwards. A login that
+    // brings back a connection that had been lost is told like every other (setLoginAgainNotice).
     bool loginAgain();
     // The waits of a run whose connection was lost, one before each new login (0: at once);
     // the default is at once, then after 1, 2, 4 and 8 seconds.
@@ -189,6 +189,7 @@ private:
     enum class Work { Transfer, Listing };
     bool routeToOwnConnection(Work work, platform::MarkedLock* primaryLock);
     bool loginPrimaryAgain();
+    ftp_session::TlsSettings laterConnectionTls(const std::string& host, std::uint16_t port) const;
     bool onPrimary(const SessionOp& op, Retry retry);
     // `primaryLock` holds m_primaryMutex.
     bool runOnPrimary(const platform::MarkedLock& primaryLock, const SessionOp& op, Retry retry);

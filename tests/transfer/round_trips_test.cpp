@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "app/status_parts.h"
 #include "ftp/ftp_client.h"
@@ -178,6 +179,24 @@ TEST(RoundTrips, EachEngineStaysWithinItsBoundsPerFile) {
         EXPECT_LE(commands, c.maxCommandsPerUnit);
         EXPECT_LE(roundTrips, c.maxRoundTripsPerUnit);
     }
+}
+
+// The server refused TLS on the session's first connection (the scripted server offers
+// none): the download's own connection goes in clear without asking AUTH TLS again.
+TEST(RoundTrips, TlsRefusedOnceIsNotAskedAgainInTheSession) {
+    Scene s;
+    s.open();
+    s.show("/dl");
+    s.f.user().choose(s.f.named().菜单项_全部下载);
+    EXPECT_EQ(linesEndingWith(s.f.user().logLines(), "下载成功"), 10);
+    std::map<int, int> logins;
+    std::map<int, int> tlsAsked;
+    for (const CommandArrival& a : s.server->arrivals()) {
+        logins[a.session] += a.line.rfind("USER ", 0) == 0 ? 1 : 0;
+        tlsAsked[a.session] += a.line == "AUTH TLS" ? 1 : 0;
+    }
+    ASSERT_EQ(logins, (std::map<int, int>{{1, 1}, {2, 1}}));  // the first, and the run's own
+    EXPECT_EQ(tlsAsked, (std::map<int, int>{{1, 1}, {2, 0}}));
 }
 
 // Passive mode, as the command-line client uses it (and any session whose active mode

@@ -16,6 +16,10 @@ bool FtpSession::startTls() {
     if (m_tls.mode == TlsMode::Off || m_controlTls) {
         return true;  // off, or implicit TLS secured the connection already
     }
+    if (m_tls.mode == TlsMode::Auto && m_tls.clearAllowed && m_tls.refusedBefore) {
+        m_tlsOutcome.state = TlsOutcome::State::Refused;
+        return true;
+    }
     FtpReply reply;
     if (!command("AUTH TLS", reply)) {
         return false;

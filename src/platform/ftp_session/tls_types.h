@@ -40,6 +40,10 @@ struct TlsSettings {
     std::function<CertificateVerdict(const ServerCertificate&)> judge;
     // In Auto mode: whether a server that does not offer TLS may be used in clear.
     bool clearAllowed = true;
+    // In Auto mode, with clear allowed: the session's first connection found TLS refused and
+    // went on in clear, so this further connection of the session goes in clear without
+    // asking again (AUTH TLS would cost a round trip for the same answer).
+    bool refusedBefore = false;
 };
 
 // How the last connect secured its control connection.
