@@ -49,25 +49,15 @@ std::string contentOf(const std::string& name) {
     return std::string(1000, name[2]);  // "f03.txt" → 1000 × '3'
 }
 
-std::string successLine(RunKind kind, const std::string& name) {
+// The file's line in the log, as done (`ok`) or failed.
+std::string fileLine(RunKind kind, const std::string& name, bool ok) {
     switch (kind) {
         case RunKind::Upload:
-            return transfer::uploadSucceededLine(name);
+            return ok ? transfer::uploadSucceededLine(name) : transfer::uploadFailedLine(name);
         case RunKind::Delete:
-            return remote_ops::selectedFileLine(name, true);
+            return remote_ops::selectedFileLine(name, ok);
         default:
-            return transfer::downloadSucceededLine(name);
-    }
-}
-
-std::string failureLine(RunKind kind, const std::string& name) {
-    switch (kind) {
-        case RunKind::Upload:
-            return transfer::uploadFailedLine(name);
-        case RunKind::Delete:
-            return remote_ops::selectedFileLine(name, false);
-        default:
-            return transfer::downloadFailedLine(name);
+            return ok ? transfer::downloadSucceededLine(name) : transfer::downloadFailedLine(name);
     }
 }
 
@@ -187,8 +177,8 @@ struct Scene {
         int succeeded = 0;
         int failures = 0;
         for (const std::string& name : fileNames()) {
-            const int good = linesOf(successLine(kind, name));
-            const int bad = linesOf(failureLine(kind, name));
+            const int good = linesOf(fileLine(kind, name, true));
+            const int bad = linesOf(fileLine(kind, name, false));
             EXPECT_LE(good + bad, 1) << name;
             // A cut upload may have left all its bytes on the server; nothing else is done
             // without its success line.

@@ -330,17 +330,27 @@ TEST(TransferFaults, DisconnectDuringADownloadLeavesNoTrace) {
 // once it has logged in again, or by the next download of the file when the server stayed
 // away; the log tells from which byte. The file ends byte for byte, and the partial file is
 // gone.
-TEST(TransferFaults, ADroppedDownloadContinuesInTheSameRun) {
+// data.bin, 100 000 bytes, whose first `cut` downloads the server drops halfway.
+ScriptedServerConfig droppingDownloads(int cut) {
     ScriptedServerConfig config;
     config.faults = {HostileFault::DropMidTransfer};
-    config.faultyTransfers = 1;
+    config.faultyTransfers = cut;
     config.mdtmAndRest = true;
     config.files = remoteFiles({"data.bin"}, 100000);
-    Scene s(config);
-    s.open();
+    return config;
+}
+
+void downloadDataBin(Scene& s) {
     ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
     s.f.ui().下载钮.userClick();
     s.f.waitForWorkers();
+}
+
+TEST(TransferFaults, ADroppedDownloadContinuesInTheSameRun) {
+    ScriptedServerConfig config = droppingDownloads(1);
+    Scene s(config);
+    s.open();
+    downloadDataBin(s);
     EXPECT_EQ(s.f.user().logLines(),
               (Texts{"与服务器的连接已断开，已重新连接", "data.bin 从第50000字节继续下载",
                      "data.bin    下载成功"}));
@@ -351,24 +361,17 @@ TEST(TransferFaults, ADroppedDownloadContinuesInTheSameRun) {
 }
 
 TEST(TransferFaults, ADroppedDownloadContinuesInTheNextRun) {
-    ScriptedServerConfig config;
-    config.faults = {HostileFault::DropMidTransfer};
-    config.faultyTransfers = 2;  // the try after the new login is cut as well
-    config.mdtmAndRest = true;
-    config.files = remoteFiles({"data.bin"}, 100000);
+    ScriptedServerConfig config = droppingDownloads(2);  // the try after the new login too
     Scene s(config);
     s.open();
-    ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"data.bin"}));
-    s.f.ui().下载钮.userClick();
-    s.f.waitForWorkers();
+    downloadDataBin(s);
     EXPECT_EQ(s.f.user().logLines(),
               (Texts{"与服务器的连接已断开，已重新连接", "data.bin 从第50000字节继续下载",
                      "data.bin    下载失败", "data.bin    下载失败"}));
     EXPECT_EQ(partialFilesBelow(s.local), Texts{"data.bin"});
 
     s.f.ui().消息框.setText("");
-    s.f.ui().下载钮.userClick();
-    s.f.waitForWorkers();
+    downloadDataBin(s);
     EXPECT_EQ(s.f.user().logLines(),
               (Texts{"data.bin 从第75000字节继续下载", "data.bin    下载成功"}));
     EXPECT_TRUE(readFile(s.mine("data.bin")) == config.files["data.bin"]) << "not byte for byte";
