@@ -1,6 +1,7 @@
 // Uploading and downloading in the real (offscreen) Qt window against pyftpdlib: two files
 // and a folder go up through 上传钮 (which connects first), the two files come back into
-// another local folder through "下载(&X)", and every file is compared byte for byte.
+// another local folder through "下载(&X)", and every file is compared byte for byte. And a
+// run waiting for a server that went away, stopped with the mouse.
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
@@ -9,6 +10,7 @@
 #include "support/system/system_fixture.h"
 #include "transfer/transfer_scene.h"
 #include "ui/qt/qt_fixture.h"
+#include "ui/qt/real_input.h"
 
 namespace lumaro::test {
 namespace {
@@ -70,6 +72,45 @@ TEST_F(QtTransfer, UploadTwoFilesAndAFolderThenDownloadTheFilesBack) {
     EXPECT_TRUE(sameBytes(local / "a.txt", back / "a.txt"));
     EXPECT_TRUE(sameBytes(local / native("中文.bin"), back / native("中文.bin")));
     EXPECT_EQ(mw.进度条1.position(), 0);
+}
+
+// An upload whose server went away in the middle of the third of five files waits for it;
+// a mouse click on the button, which reads "停止" meanwhile, ends the waiting at once: no
+// further try is made, the two files before are done and the interrupted one failed.
+TEST_F(QtTransfer, AClickOnStopEndsTheWaitForALostServer) {
+    ScriptedServerConfig config;
+    config.dropVerb = "STOR";
+    config.dropOccurrence = 3;
+    config.dropMidTransfer = true;
+    config.dropEndsEverySession = true;
+    config.refusedAfterDrop = -1;
+    ScriptedFtpServer gone(config);
+    const std::vector<std::string> names = {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"};
+    for (const std::string& name : names) {
+        makeFile(QtProgram::local() / name, 1000);
+    }
+    app::SettingsFile settings(gb(program()));
+    settings.write(
+        kConnectionString,
+        ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(gone.port()), "u", "p"}));
+    settings.write(kLocalDirectories, gb(QtProgram::local()));
+    start();
+    ASSERT_TRUE(waitUntil([&] { return mw().上传文件框.rowCount() == 5; }, 30));
+    clickRows(mw().上传文件框, names);
+    ui::qt::clickOn(qt().上传钮.widget());  // connects first, then the run starts
+    const auto waiting = [&] {
+        return mw().消息框.text().find("秒后重新连接") != std::string::npos;
+    };
+    ASSERT_TRUE(waitUntil(waiting, 30));
+    ASSERT_EQ(mw().上传钮.caption(), "停止");
+    const int refused = gone.refusedConnections();
+
+    ui::qt::clickOn(qt().上传钮.widget());
+    ASSERT_TRUE(waitForWorkers());
+
+    EXPECT_EQ(gone.refusedConnections(), refused);
+    EXPECT_EQ(mw().上传钮.caption(), "上传");
+    EXPECT_EQ(mw().状态条1.partText(2), "上传数：2  失败数：1");
 }
 
 }  // namespace
