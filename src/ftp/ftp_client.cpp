@@ -552,8 +552,9 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         if (!m_shared->connected || slot.refusedGeneration == generation) {
             return -1;
         }
-        if (slot.worker && slot.worker->generation != generation) {
-            stale = std::move(slot.worker);
+        if (slot.worker &&
+            (slot.worker->generation != generation || slot.worker->session.aborted())) {
+            stale = std::move(slot.worker);  // of an older session, or its login interrupted
         }
         if (!slot.worker) {
             slot.worker = std::make_shared<WorkerConnection>(m_shared->timeouts, generation);
@@ -608,20 +609,57 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
 // opens no connection here.
 bool FtpClient::loginAgain() {
     CallGuard call(*this);
-    const SessionOp loggedIn = [](FtpSession&) { return true; };
-    bool ownConnection = false;
+    const int own = loginWorkerAgain();
+    return own >= 0 ? own == 1 : loginPrimaryAgainInterruptibly();
+}
+
+// The worker's own connection, known to interruptLoginsAgain() while it logs in: 1 logged in,
+// 0 interrupted, -1 when there is none to use.
+int FtpClient::loginWorkerAgain() {
+    std::shared_ptr<FtpSession> session;
     {
         const ThreadSlot& slot = threadSlot(m_shared);
         MarkedLock lock(m_shared->mutex);
-        ownConnection = slot.worker && slot.worker->generation == m_shared->generation;
-    }
-    if (ownConnection) {
-        const int own = onWorker(loggedIn, Retry::No);
-        if (own >= 0) {
-            return own == 1;
+        if (!slot.worker || slot.worker->generation != m_shared->generation) {
+            return -1;
         }
+        session = std::shared_ptr<FtpSession>(slot.worker, &slot.worker->session);
+        m_shared->loginsAgain.push_back(session);
     }
-    return onPrimary(loggedIn, Retry::No);
+    int own = onWorker([](FtpSession&) { return true; }, Retry::No);
+    {
+        MarkedLock lock(m_shared->mutex);
+        std::erase(m_shared->loginsAgain, session);
+    }
+    if (own < 0 && session->aborted()) {
+        own = 0;
+        recordFailure(FtpErrorKind::Aborted, "login interrupted");
+    }
+    return own;
+}
+
+bool FtpClient::loginPrimaryAgainInterruptibly() {
+    MarkedLock primaryLock(m_primaryMutex);
+    {
+        MarkedLock lock(m_shared->mutex);
+        m_shared->primaryLoginAgain = true;
+    }
+    const bool ok = runOnPrimary(
+        primaryLock, [](FtpSession&) { return true; }, Retry::No);
+    MarkedLock lock(m_shared->mutex);
+    m_shared->primaryLoginAgain = false;
+    return ok;
+}
+
+void FtpClient::interruptLoginsAgain() {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    for (const std::shared_ptr<FtpSession>& session : m_shared->loginsAgain) {
+        session->abort();
+    }
+    if (m_shared->primaryLoginAgain && m_shared->primary) {
+        m_shared->primary->abort();  // the session loginPrimaryAgain() is logging in
+    }
 }
 
 }  // namespace lumaro::ftp

@@ -151,6 +151,10 @@ public:
     // has one, else the primary); true when it is open and logged in afterwards. A login that
     // brings back a connection that had been lost is told like every other (setLoginAgainNotice).
     bool loginAgain();
+    // Any thread: makes every loginAgain() under way fail at once, as for a run that was
+    // asked to stop while it waited for its server (a try at a silent server would otherwise
+    // take up to the connect and reply bounds). The next operation logs in anew.
+    void interruptLoginsAgain();
     // The waits of a run whose connection was lost, one before each new login (0: at once);
     // the default is at once, then after 1, 2, 4 and 8 seconds.
     void setReconnectWaits(std::vector<std::chrono::milliseconds> waits);
@@ -189,6 +193,8 @@ private:
     enum class Work { Transfer, Listing };
     bool routeToOwnConnection(Work work, platform::MarkedLock* primaryLock);
     bool loginPrimaryAgain();
+    int loginWorkerAgain();
+    bool loginPrimaryAgainInterruptibly();
     ftp_session::TlsSettings laterConnectionTls(const std::string& host, std::uint16_t port) const;
     bool onPrimary(const SessionOp& op, Retry retry);
     // `primaryLock` holds m_primaryMutex.

@@ -53,6 +53,9 @@ struct FtpClient::Shared {
     ftp_session::TlsOutcome tlsOutcome;                    // of the primary's last connect
     std::atomic<int> callsRunning{0};     // public calls under way, for the destructor (no lock)
     std::function<void()> loggedInAgain;  // told after a call that logged in again
+    // The sessions logging in for loginAgain() now, for interruptLoginsAgain().
+    std::vector<std::shared_ptr<ftp_session::FtpSession>> loginsAgain;
+    bool primaryLoginAgain = false;  // loginAgain() is logging the primary in
     std::vector<std::chrono::milliseconds> reconnectWaits{
         std::chrono::milliseconds(0), std::chrono::seconds(1), std::chrono::seconds(2),
         std::chrono::seconds(4), std::chrono::seconds(8)};

@@ -45,7 +45,7 @@ bool RunReconnect::serverBack() {
         if (!waitUnlessStopped(wait)) {
             break;
         }
-        if (m_ftp.loginAgain()) {
+        if (m_ftp.loginAgain() || (brokenOff() && m_ftp.loginAgain())) {
             return true;
         }
     }
@@ -54,6 +54,12 @@ bool RunReconnect::serverBack() {
         m_log(std::string(kServerGoneLine));
     }
     return false;
+}
+
+// The try was broken off by another run's stop (interruptLoginsAgain), not by this run's: it
+// is made again at once.
+bool RunReconnect::brokenOff() const {
+    return m_ftp.lastError().kind == ftp_session::FtpErrorKind::Aborted && !stopped();
 }
 
 bool RunReconnect::stopped() const {

@@ -44,6 +44,7 @@ public:
 
 private:
     bool stopped() const;
+    bool brokenOff() const;
     // Sleeps `wait` in short steps; false as soon as the run is stopped.
     bool waitUnlessStopped(std::chrono::milliseconds wait) const;
 

@@ -59,6 +59,7 @@ void RemoteDelete::deleteCommand() {
         if (m.main.dialogs.confirm(std::string(app::kQuestionCaption),
                                    std::string(kStopDeleteQuestion)) != ui::Answer::No) {
             m_stop.store(true);
+            m.ftp.interruptLoginsAgain();  // a run waiting for its server ends at once
         }
         return;
     }

@@ -35,6 +35,7 @@ bool isSafeLocalName(std::string_view name) {
 void DownloadEngine::downloadButtonClicked() {
     if (m.main.下载钮.caption() != kDownloadCaption) {
         m.transferFlag.set(kStop);
+        m.ftp.interruptLoginsAgain();  // a run waiting for its server ends at once
         return;
     }
     startDownload(false);

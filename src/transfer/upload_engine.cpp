@@ -37,7 +37,8 @@ bool UploadEngine::connectFirst() {
 
 void UploadEngine::startUpload() {
     if (m.main.上传钮.caption() != kUploadCaption) {
-        m.transferFlag.set(kStop);  // the worker restores the caption when it ends
+        m.transferFlag.set(kStop);     // the worker restores the caption when it ends
+        m.ftp.interruptLoginsAgain();  // a run waiting for its server ends at once
         return;
     }
     if (!connectFirst()) {

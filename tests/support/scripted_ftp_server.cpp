@@ -101,6 +101,7 @@ bool ScriptedFtpServer::isDroppedCommand(const std::string& verb) {
         return false;
     }
     m_refuseNext = m_config.refusedAfterDrop;
+    m_silent = m_config.silentAfterDrop;
     return true;
 }
 
@@ -249,7 +250,12 @@ bool ScriptedFtpServer::waitForStalls(std::size_t count, std::chrono::millisecon
 
 // The greeting, or one of the faults that break it. False when the session ends here.
 bool ScriptedFtpServer::serveGreeting(Client& client) {
-    if (m_config.has(HostileFault::NoGreeting)) {
+    bool silent;
+    {
+        std::lock_guard lock(m_mutex);
+        silent = m_silent;
+    }
+    if (silent || m_config.has(HostileFault::NoGreeting)) {
         stallUntilHangUp(client.control, -1);
         return false;
     }

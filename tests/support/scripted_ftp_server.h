@@ -116,6 +116,9 @@ struct ScriptedServerConfig {
     // After the drop, the next this many connections (-1: every one) are closed at once,
     // before any greeting, as by a server that is restarting or gone.
     int refusedAfterDrop = 0;
+    // After the drop, every new connection is accepted and never greeted (a stall), as by a
+    // server that hangs.
+    bool silentAfterDrop = false;
 
     bool has(HostileFault fault) const { return faults.count(fault) != 0; }
 };
@@ -263,6 +266,7 @@ private:
     int m_dropSeen = 0;       // commands of the dropped verb so far
     int m_refuseNext = 0;     // connections still to refuse (-1: all)
     int m_refused = 0;        // connections refused so far
+    bool m_silent = false;    // greet no one any more (silentAfterDrop, after the drop)
     bool m_held = false;      // the held command waits (or waited)
     bool m_released = false;  // release() was called
 

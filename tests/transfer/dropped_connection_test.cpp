@@ -62,8 +62,9 @@ std::string fileLine(RunKind kind, const std::string& name, bool ok) {
 }
 
 struct Scene {
-    // `refused`: the connections refused after the drop (-1: every one).
-    Scene(const RunCase& run, bool restart, int refused = 0) : kind(run.kind) {
+    // `refused`: the connections refused after the drop (-1: every one); `hangs`: the server
+    // greets no new connection after the drop, and the client's bounds are ten minutes.
+    Scene(const RunCase& run, bool restart, int refused = 0, bool hangs = false) : kind(run.kind) {
         ScriptedServerConfig config;
         config.mdtmAndRest = true;
         config.dropVerb = run.droppedVerb;
@@ -71,6 +72,11 @@ struct Scene {
         config.dropMidTransfer = true;
         config.dropEndsEverySession = restart;
         config.refusedAfterDrop = refused;
+        config.silentAfterDrop = hangs;
+        if (hangs) {
+            const std::chrono::minutes bound(10);
+            f.useTimeouts({bound, bound, bound, bound});
+        }
         if (kind != RunKind::Upload) {
             for (const std::string& name : fileNames()) {
                 config.files[name] = contentOf(name);
@@ -282,6 +288,28 @@ TEST(DroppedConnection, AStopEndsTheWaitingAtOnce) {
             EXPECT_EQ(s.summary(), s.expectedSummary(2, 1));
             EXPECT_EQ(s.linesOf(std::string(ftp::kServerGoneLine)), 0);
         }
+    }
+}
+
+// A server that hangs after the drop: it takes the connections and never greets them, so a
+// login again would wait out the client's bounds (ten minutes here). The user's stop ends that
+// login at once, and the run with it. (Download-all has no stop; closing the window aborts
+// every connection, logins included.)
+TEST(DroppedConnection, AStopEndsALoginAgainThatHangs) {
+    for (const RunCase& run : kRuns) {
+        if (run.kind == RunKind::DownloadAll) {
+            continue;
+        }
+        SCOPED_TRACE(run.name);
+        Scene s(run, true, 0, true);
+        s.start();
+        ASSERT_TRUE(s.server->waitForStalls(1, std::chrono::seconds(30)));  // the login hangs
+        s.stop();
+        s.f.waitForWorkers();
+
+        s.expectEachLoggedOnce(2, 1);
+        EXPECT_EQ(s.summary(), s.expectedSummary(2, 1));
+        EXPECT_EQ(s.linesOf(std::string(ftp::kServerGoneLine)), 0);
     }
 }
 

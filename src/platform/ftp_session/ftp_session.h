@@ -159,6 +159,8 @@ public:
     // Any thread: makes the running operation fail at once and closes the session. Its
     // sockets are shut down at once, so the server sees them go.
     void abort() { m_abort.trigger(); }
+    // Any thread: true once abort() was called; the session is of no more use then.
+    bool aborted() const { return m_abort.triggered(); }
     // Any thread: bytes moved by the current or last transfer.
     std::uint64_t bytesTransferred() const { return m_bytes.load(std::memory_order_relaxed); }
 

@@ -110,7 +110,7 @@ void SystemFixture::openWindow(std::optional<ftp::FtpUrl> link) {
         throw std::logic_error("a fixture opens its window once; use a second fixture");
     }
     frame::ProcessOptions options = frame::folderOptions(gbText(m_program), gbText(m_work));
-    options.timeouts = testTimeouts();
+    options.timeouts = m_timeouts.value_or(testTimeouts());
     options.link = std::move(link);
     options.openWithShell = [this](const std::string& path) {
         {

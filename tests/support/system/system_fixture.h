@@ -52,6 +52,9 @@ public:
     void writeSetting(std::string_view key, std::string_view value);
     std::string readSetting(std::string_view key) const;
 
+    // The FTP timeouts openWindow gives the process (short ones by default, so a test against
+    // a broken server fails in seconds).
+    void useTimeouts(ftp_session::FtpTimeouts timeouts) { m_timeouts = timeouts; }
     // Builds the process (the program's parts, short FTP timeouts) and opens it; with a link,
     // as the program started with that ftp:// link on its command line.
     void openWindow(std::optional<ftp::FtpUrl> link = std::nullopt);
@@ -108,6 +111,7 @@ private:
     std::filesystem::path m_program, m_local, m_work, m_served;
     std::unique_ptr<FtpServerProcess> m_server;
     std::unique_ptr<frame::Process> m_process;
+    std::optional<ftp_session::FtpTimeouts> m_timeouts;
     mutable std::mutex m_openedMutex;
     std::vector<std::string> m_opened;
     mutable std::mutex m_startedMutex;
