@@ -77,38 +77,30 @@ bool DeleteSession::runOne(const ftp_session::PathCommand& deletion) {
                                   : m_ftp.deleteFile(deletion.path);
 }
 
-std::vector<bool> DeleteSession::runDeletions(
-    const std::vector<ftp_session::PathCommand>& deletions, const Told& told) {
-    std::vector<bool> gone(deletions.size(), false);
-    const auto settle = [&](std::size_t k, bool outcome) {
-        gone[k] = outcome;
-        if (told) {
-            told(k, outcome);
-        }
-    };
+void DeleteSession::runDeletions(const std::vector<ftp_session::PathCommand>& deletions,
+                                 const Told& told) {
     std::vector<ftp_session::PathCommandResult> results;
     if (!lost() && !deletions.empty()) {
         results = m_ftp.runPathCommands(deletions);
     }
     std::size_t i = 0;
     for (; i < results.size() && results[i].answered; ++i) {
-        settle(i, results[i].ok);
+        told(i, results[i].ok);
     }
     if (i == results.size()) {
         for (; i < deletions.size(); ++i) {
-            settle(i, false);  // the server is gone: nothing was sent
+            told(i, false);  // the server is gone: nothing was sent
         }
-        return gone;
+        return;
     }
     // The first one left without a reply: its try was made, as a single operation's would
     // have been, and failed with the session.
-    settle(i, meansSessionLost(results[i].error.kind) &&
-                  (repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i])));
+    told(i, meansSessionLost(results[i].error.kind) &&
+                (repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i])));
     const std::size_t first = i + 1;
     const std::vector<ftp_session::PathCommand> rest(deletions.begin() + static_cast<long>(first),
                                                      deletions.end());
-    runDeletions(rest, [&](std::size_t k, bool outcome) { settle(first + k, outcome); });
-    return gone;
+    runDeletions(rest, [&](std::size_t k, bool gone) { told(first + k, gone); });
 }
 
 bool DeleteSession::deleteFile(const std::string& path) {

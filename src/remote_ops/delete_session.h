@@ -34,17 +34,16 @@ public:
 
     bool deleteFile(const std::string& path);
     bool removeDirectory(const std::string& path);
-    // DELE and RMD commands sent together (pipelined) and answered in order; one outcome for
-    // each, true when it is gone. A command left without a reply because the connection
-    // failed is handled as a single operation that failed so: the first such one is repeated
-    // once (after a new login), the ones after it are sent again; when the server is gone
-    // they all fail at once. A repeat the server refuses counts as done when the entry is no
-    // longer listed: the lost try may have removed it. `told`, when given, hears each outcome
-    // (its index and whether the entry is gone) as soon as it is known, in order, so that a
-    // run's lines about waiting for the server come after those of the deletions answered.
+    // DELE and RMD commands sent together (pipelined) and answered in order; `told` hears one
+    // outcome for each (its index, and true when the entry is gone). A command left without a reply
+    // because the connection failed is handled as a single operation that failed so: the first such
+    // one is repeated once (after a new login), the ones after it are sent again; when the server
+    // is gone they all fail at once. A repeat the server refuses counts as done when the entry is
+    // no longer listed: the lost try may have removed it. Each outcome is told as soon as it is
+    // known, in order, so that a run's lines about waiting for the server come after those of
+    // the deletions answered before.
     using Told = std::function<void(std::size_t, bool)>;
-    std::vector<bool> runDeletions(const std::vector<ftp_session::PathCommand>& deletions,
-                                   const Told& told = {});
+    void runDeletions(const std::vector<ftp_session::PathCommand>& deletions, const Told& told);
     // Every entry of `directory`, its last part never read as a wildcard, links shown as links
     // where the server's LIST does; a listing whose data connection failed is tried twice.
     // False when the listing failed; the directory then counts as empty.

@@ -148,7 +148,8 @@ struct Scene {
         }
     }
 
-    // The summary in the status bar, for `ok` files done and `failed` failed.
+    // The run's summary in the status bar, and what it reads for `ok` files done and
+    // `failed` failed.
     std::string summary() {
         return f.status(kind == RunKind::Delete ? app::kOperationPart : app::kCountsPart);
     }
