@@ -65,7 +65,10 @@ TlsSettings TlsTrust::settingsFor(const std::string& host, std::uint16_t port) c
     TlsSettings settings;
     settings.mode = m_mode;
     settings.implicit = port == kImplicitTlsPort;
-    settings.clearAllowed = record == records.end() || m_sessionClear.count(key) != 0;
+    // Clear text only for a host never seen encrypted, in the file or in this run, unless
+    // the user allowed it for this session.
+    settings.clearAllowed =
+        (record == records.end() && m_encrypted.count(key) == 0) || m_sessionClear.count(key) != 0;
     settings.judge = [accepted = std::move(accepted)](const ServerCertificate& certificate) {
         return accepted.count(certificate.fingerprint) ? CertificateVerdict::Accept
                                                        : CertificateVerdict::Refuse;
@@ -104,6 +107,8 @@ void TlsTrust::allowClearForSession(const std::string& host, std::uint16_t port)
 void TlsTrust::rememberEncrypted(const std::string& host, std::uint16_t port) {
     const Key key = keyOf(host, port);
     platform::MarkedLock lock(m_mutex);
+    // Holds for the run even without a file, or when the file cannot be written.
+    m_encrypted.insert(key);
     updateFile([&](std::map<Key, std::string>& records) {
         return records.emplace(key, kNoFingerprint).second;
     });

@@ -12,9 +12,10 @@
 // "host port fingerprint", the fingerprint "-" when the server's certificate verified and
 // none had to be trusted. It is changed under a lock on it, so two copies of the program
 // never lose each other's records, and written whole (a new file renamed over the old one),
-// so it is never read half-written; it is kept private (0600). A host and port listed there
-// that no longer offers TLS is refused unless the user allowed it in this session: no silent
-// downgrade.
+// so it is never read half-written; it is kept private (0600). A host and port listed there,
+// or found encrypted before in this run (kept in memory, file or not), that no longer offers
+// TLS is refused unless the user allowed clear text for it in this session: no silent
+// downgrade, neither at a connect nor at a later connection of the session.
 //
 // Threads: every member may be called from any thread.
 
@@ -76,6 +77,7 @@ private:
     std::set<std::string> m_everywhere;
     std::map<Key, std::string> m_sessionTrust;  // key → fingerprint
     std::set<Key> m_sessionClear;
+    std::set<Key> m_encrypted;  // spoke TLS in this run, for as long as the object lives
 };
 
 }  // namespace lumaro::ftp
