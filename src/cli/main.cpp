@@ -1,6 +1,6 @@
 // lumaro-ftp: one FTP command per run through FtpClient.
-//   lumaro-ftp -H host -P port -u user -p password [--passive] [--tls auto|require|off]
-//              [--trust FINGERPRINT]... COMMAND ARGS...
+//   lumaro-ftp -H host -P port -u user [-p password | --password-file FILE] [--passive]
+//              [--tls auto|require|off] [--trust FINGERPRINT]... COMMAND ARGS...
 //   lumaro-ftp parse-list  < raw LIST lines, of any server's format
 //   lumaro-ftp --help | --version
 // "ls DIR" lists what the directory DIR holds; "ls DIR/*.txt" or "ls FILE" list the
@@ -14,18 +14,21 @@
 // uses it. A certificate that does not verify against the system's trusted roots for the
 // host is refused unless its SHA-256 fingerprint was given with --trust (hex, colons
 // optional, either case); the tool never asks.
+// The password may also come from a file or the environment (password_source.h).
 // Exit status 0 on success, 1 on failure (a bad command line too) with one line on standard
 // error saying why.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/learn_names.h"
+#include "cli/password_source.h"
 #include "ftp/ftp_client.h"
 #include "ftp/tls_trust.h"
 #include "platform/ftp_session/list_parser.h"
@@ -37,7 +40,8 @@ using lumaro::ftp::FtpClient;
 using lumaro::ftp_session::RemoteEntry;
 
 constexpr const char* kUsage =
-    "usage: lumaro-ftp -H host -P port -u user -p password [--passive] "
+    "usage: lumaro-ftp -H host -P port -u user [-p password | --password-file FILE] "
+    "[--passive] "
     "[--tls auto|require|off] [--trust SHA256-FINGERPRINT] "
     "ls PATH | get REMOTE LOCAL | put LOCAL REMOTE | mkdir PATH | rmdir PATH | "
     "rm PATH | rename OLD NEW | pwd; or: lumaro-ftp parse-list < lines\n";
@@ -47,6 +51,11 @@ constexpr const char* kHelp =
     "\n"
     "Runs one FTP command through Lumaro's FTP engine and prints its result.\n"
     "Defaults: -H 127.0.0.1 -P 21 -u anonymous -p lumaro@; active mode unless --passive.\n"
+    "The password: --password-file FILE reads the first line of FILE (- for standard\n"
+    "input); without -p or --password-file it comes from the environment variable\n"
+    "LUMARO_PASSWORD. Both are safer than -p: an argument can be read by every local user\n"
+    "in the process list (ps), until the program wipes it at start; a file or the\n"
+    "environment never shows there. -p and --password-file win over LUMARO_PASSWORD.\n"
     "Paths are UTF-8; listings print one entry a line: d|f <tab> size <tab> name.\n"
     "Exit status 0 on success, 1 on failure with the reason on standard error.\n";
 
@@ -189,7 +198,8 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 21;
     std::string user = "anonymous";
-    std::string password = "lumaro@";
+    lumaro::cli::PasswordOptions password;
+    std::vector<std::size_t> passwordsAt;  // where -p's values are in the arguments
     bool passive = false;
     lumaro::ftp_session::TlsMode tls = lumaro::ftp_session::TlsMode::Auto;
     std::vector<std::string> trusted;  // SHA-256 fingerprints, as given
@@ -205,8 +215,8 @@ bool parseTlsMode(const std::string& text, lumaro::ftp_session::TlsMode& mode) {
     return false;
 }
 
-// Reads -H host, -P port, -u user, -p password, --passive, --tls and --trust; returns the
-// position of the command.
+// Reads -H host, -P port, -u user, -p password, --password-file, --passive, --tls and
+// --trust; returns the position of the command.
 std::size_t parseOptions(const std::vector<std::string>& args, Options& options) {
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
@@ -225,7 +235,10 @@ std::size_t parseOptions(const std::vector<std::string>& args, Options& options)
         } else if (a == "-u") {
             options.user = args[++i];
         } else if (a == "-p") {
-            options.password = args[++i];
+            options.passwordsAt.push_back(++i);
+            options.password.argument = args[i];
+        } else if (a == "--password-file") {
+            options.password.file = args[++i];
         } else if (a == "--tls") {
             options.bad = !parseTlsMode(args[++i], options.tls) || options.bad;
         } else if (a == "--trust") {
@@ -254,6 +267,9 @@ int main(int argc, char** argv) {
     }
     Options options;
     const std::size_t at = parseOptions(args, options);
+    for (const std::size_t k : options.passwordsAt) {
+        lumaro::cli::wipeArgument(argv[k + 1]);  // gone from the process list
+    }
     if (at >= args.size() || options.bad) {
         return usage();
     }
@@ -262,6 +278,13 @@ int main(int argc, char** argv) {
     const Command* command = findCommand(name, rest.size());
     if (command == nullptr) {
         return usage();
+    }
+
+    std::string password, error;
+    if (!lumaro::cli::resolvePassword(options.password, std::getenv(lumaro::cli::kPasswordVariable),
+                                      std::cin, password, error)) {
+        std::cerr << "lumaro-ftp: " << error << "\n";
+        return 1;
     }
 
     FtpClient client;
@@ -274,7 +297,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!client.connect(options.host, gb(options.user), gb(options.password), options.port)) {
+    if (!client.connect(options.host, gb(options.user), gb(password), options.port)) {
         return fail(client, "connect");
     }
     for (std::size_t k = 0; k < rest.size(); ++k) {

@@ -46,9 +46,6 @@ UnfinishedDownloads& unfinished() {
     return *downloads;
 }
 
-// The marker every temporary download name holds, before its ending.
-constexpr std::string_view kTempMarker = ".lumaro-part-";
-
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -94,7 +91,7 @@ int removeAbandonedDownloads(const std::string& directory,
     }
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
-        if (std::string_view(entry->d_name).find(kTempMarker) != std::string_view::npos &&
+        if (isDownloadTempName(entry->d_name) &&
             removeIfAbandoned(::dirfd(listing), entry->d_name, now - maxAge)) {
             ++removed;
         }

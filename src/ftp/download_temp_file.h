@@ -28,7 +28,8 @@ void removeUnfinishedDownloads();
 
 // Removes the temporary download files in `directory` (a file-system path) last written
 // before `now - maxAge` that no download holds: those of downloads given up long ago. Returns
-// how many went. Never follows links, never touches other files.
+// how many went. Only names of our own making count (isDownloadTempName); never follows
+// links, never touches other files.
 int removeAbandonedDownloads(const std::string& directory,
                              std::chrono::system_clock::time_point now, std::chrono::hours maxAge);
 

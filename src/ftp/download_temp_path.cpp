@@ -4,6 +4,27 @@ namespace lumaro::ftp {
 namespace {
 
 constexpr std::string_view kMarker = ".lumaro-part";
+constexpr std::size_t kRandomDigits = 8;      // of a one-off name
+constexpr std::size_t kResumeKeyDigits = 16;  // of a resumable name
+
+bool isLowerHex(std::string_view text, std::size_t digits) {
+    return text.size() == digits && text.find_first_not_of("0123456789abcdef") == text.npos;
+}
+
+// A decimal number as printf writes one: digits, no sign, no leading zero.
+bool isNumber(std::string_view text) {
+    return !text.empty() && text.front() != '0' &&
+           text.find_first_not_of("0123456789") == text.npos;
+}
+
+// "<pid>-<count>-<8 hex>": the ending of a one-off name after the marker and "-".
+bool isOneOffEnding(std::string_view ending) {
+    const auto first = ending.find('-');
+    const auto second = ending.find('-', first == ending.npos ? first : first + 1);
+    return second != ending.npos && isNumber(ending.substr(0, first)) &&
+           isNumber(ending.substr(first + 1, second - first - 1)) &&
+           isLowerHex(ending.substr(second + 1), kRandomDigits);
+}
 
 bool isUtf8Continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -34,6 +55,20 @@ std::string downloadTempPath(std::string_view finalPath, std::string_view unique
     const std::string_view name = finalPath.substr(nameStart);
     const std::size_t room = maxNameBytes > ending.size() ? maxNameBytes - ending.size() : 0;
     return std::string(finalPath.substr(0, nameStart)) + std::string(cutName(name, room)) + ending;
+}
+
+bool isDownloadTempName(std::string_view fileName) {
+    const std::string marker = std::string(kMarker) + "-";
+    // The last marker: the final name before it may hold the marker too.
+    const auto at = fileName.rfind(marker);
+    if (at == std::string_view::npos || at == 0) {
+        return false;
+    }
+    const std::string_view ending = fileName.substr(at + marker.size());
+    if (!ending.empty() && ending.front() == 'r') {
+        return isLowerHex(ending.substr(1), kResumeKeyDigits);
+    }
+    return isOneOffEnding(ending);
 }
 
 }  // namespace lumaro::ftp

@@ -26,4 +26,10 @@ std::string downloadTempStem(std::string_view finalPath);
 std::string downloadTempPath(std::string_view finalPath, std::string_view unique,
                              std::size_t maxNameBytes = kMaxFileNameBytes);
 
+// True when `fileName` (one path component) is a name this program gives a download's
+// temporary file: "<name>.lumaro-part-<pid>-<count>-<8 hex digits>" for a one-off file,
+// "<name>.lumaro-part-r<16 hex digits>" for a resumable one, <name> not empty. Other names
+// that merely hold the marker ("backup.lumaro-part-final.tar") are the user's.
+bool isDownloadTempName(std::string_view fileName);
+
 }  // namespace lumaro::ftp

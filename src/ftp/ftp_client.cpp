@@ -584,8 +584,11 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
             return true;
         }
         // Only a server that answered and said no refuses this thread's connections; one
-        // that could not be reached (restarting, say) is tried again next time.
-        if (worker->session.lastError().kind == FtpErrorKind::LoginRefused) {
+        // that could not be reached (restarting, say) is tried again next time. A server
+        // that no longer offers TLS after it spoke it says no too: the work stays on the
+        // primary's encrypted connection.
+        const FtpErrorKind why = worker->session.lastError().kind;
+        if (why == FtpErrorKind::LoginRefused || why == FtpErrorKind::EncryptionUnavailable) {
             slot.refusedGeneration = worker->generation;
         }
         return false;

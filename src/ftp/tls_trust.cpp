@@ -1,12 +1,10 @@
 #include "ftp/tls_trust.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "platform/profile_file/locked_file.h"
 #include "platform/threads/held_locks.h"
 
 namespace lumaro::ftp {
@@ -67,7 +65,10 @@ TlsSettings TlsTrust::settingsFor(const std::string& host, std::uint16_t port) c
     TlsSettings settings;
     settings.mode = m_mode;
     settings.implicit = port == kImplicitTlsPort;
-    settings.clearAllowed = record == records.end() || m_sessionClear.count(key) != 0;
+    // Clear text only for a host never seen encrypted, in the file or in this run, unless
+    // the user allowed it for this session.
+    settings.clearAllowed =
+        (record == records.end() && m_encrypted.count(key) == 0) || m_sessionClear.count(key) != 0;
     settings.judge = [accepted = std::move(accepted)](const ServerCertificate& certificate) {
         return accepted.count(certificate.fingerprint) ? CertificateVerdict::Accept
                                                        : CertificateVerdict::Refuse;
@@ -92,9 +93,10 @@ void TlsTrust::trustAlways(const std::string& host, std::uint16_t port,
     platform::MarkedLock lock(m_mutex);
     const Key key = keyOf(host, port);
     m_sessionTrust[key] = fingerprint;  // holds for this session even when the file cannot
-    std::map<Key, std::string> records = readFile();
-    records[key] = fingerprint;
-    writeFile(records);
+    updateFile([&](std::map<Key, std::string>& records) {
+        records[key] = fingerprint;
+        return true;
+    });
 }
 
 void TlsTrust::allowClearForSession(const std::string& host, std::uint16_t port) {
@@ -103,12 +105,13 @@ void TlsTrust::allowClearForSession(const std::string& host, std::uint16_t port)
 }
 
 void TlsTrust::rememberEncrypted(const std::string& host, std::uint16_t port) {
+    const Key key = keyOf(host, port);
     platform::MarkedLock lock(m_mutex);
-    std::map<Key, std::string> records = readFile();
-    if (m_file.empty() || !records.emplace(keyOf(host, port), kNoFingerprint).second) {
-        return;
-    }
-    writeFile(records);
+    // Holds for the run even without a file, or when the file cannot be written.
+    m_encrypted.insert(key);
+    updateFile([&](std::map<Key, std::string>& records) {
+        return records.emplace(key, kNoFingerprint).second;
+    });
 }
 
 std::optional<std::string> TlsTrust::trustedFingerprint(const std::string& host,
@@ -123,12 +126,9 @@ std::optional<std::string> TlsTrust::trustedFingerprint(const std::string& host,
 }
 
 // Lines "host port fingerprint"; any other line is skipped.
-std::map<TlsTrust::Key, std::string> TlsTrust::readFile() const {
+std::map<TlsTrust::Key, std::string> TlsTrust::parseRecords(const std::string& text) {
     std::map<Key, std::string> records;
-    if (m_file.empty()) {
-        return records;
-    }
-    std::ifstream in(m_file);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -146,27 +146,37 @@ std::map<TlsTrust::Key, std::string> TlsTrust::readFile() const {
     return records;
 }
 
-// The whole file anew, private from its first byte, renamed over the old one.
-void TlsTrust::writeFile(const std::map<Key, std::string>& records) const {
+// The file as it is now. Writers replace it whole in one rename, so it is never seen
+// half-written.
+std::map<TlsTrust::Key, std::string> TlsTrust::readFile() const {
+    if (m_file.empty()) {
+        return {};
+    }
+    std::ifstream in(m_file, std::ios::binary);
+    return parseRecords(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// Read, change and write back under the file's lock, so that records another copy of the
+// program writes at the same time are kept. The file is private (0600) from its first byte.
+void TlsTrust::updateFile(const std::function<bool(std::map<Key, std::string>&)>& change) const {
     if (m_file.empty()) {
         return;
     }
-    std::string text;
-    for (const auto& [key, fingerprint] : records) {
-        text += key + " " + fingerprint + "\n";
+    const platform::FileLock lock(m_file);
+    const std::optional<std::string> text =
+        lock.fd() >= 0 ? platform::readRest(lock.fd()) : std::nullopt;
+    if (!text) {
+        return;  // never replace a file we could not read: its records would be lost
     }
-    const std::string temporary = m_file + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    std::map<Key, std::string> records = parseRecords(*text);
+    if (!change(records)) {
         return;
     }
-    ::fchmod(fd, 0600);
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), m_file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    std::string updated;
+    for (const auto& [key, fingerprint] : records) {
+        updated += key + " " + fingerprint + "\n";
     }
+    platform::replaceFile(m_file, updated, 0600);
 }
 
 }  // namespace lumaro::ftp

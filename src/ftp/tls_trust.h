@@ -10,13 +10,17 @@
 //
 // The trust file (when one is set) holds one line per host and port that spoke TLS:
 // "host port fingerprint", the fingerprint "-" when the server's certificate verified and
-// none had to be trusted. It is written whole (a new file renamed over the old one) and kept
-// private (0600). A host and port listed there that no longer offers TLS is refused unless
-// the user allowed it in this session: no silent downgrade.
+// none had to be trusted. It is changed under a lock on it, so two copies of the program
+// never lose each other's records, and written whole (a new file renamed over the old one),
+// so it is never read half-written; it is kept private (0600). A host and port listed there,
+// or found encrypted before in this run (kept in memory, file or not), that no longer offers
+// TLS is refused unless the user allowed clear text for it in this session: no silent
+// downgrade, neither at a connect nor at a later connection of the session.
 //
 // Threads: every member may be called from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -61,8 +65,10 @@ public:
 private:
     using Key = std::string;  // "host port"
     static Key keyOf(const std::string& host, std::uint16_t port);
+    static std::map<Key, std::string> parseRecords(const std::string& text);
     std::map<Key, std::string> readFile() const;
-    void writeFile(const std::map<Key, std::string>& records) const;
+    // `change` returns false when it changed nothing: the file is then left alone.
+    void updateFile(const std::function<bool(std::map<Key, std::string>&)>& change) const;
 
     mutable std::mutex m_mutex;  // guards every member below; the file is read and written
                                  // under it, so two connects of one process never interleave
@@ -71,6 +77,7 @@ private:
     std::set<std::string> m_everywhere;
     std::map<Key, std::string> m_sessionTrust;  // key → fingerprint
     std::set<Key> m_sessionClear;
+    std::set<Key> m_encrypted;  // spoke TLS in this run, for as long as the object lives
 };
 
 }  // namespace lumaro::ftp

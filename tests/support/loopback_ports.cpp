@@ -35,8 +35,9 @@ bool canBind(std::uint16_t port) {
     return ok;
 }
 
-// Inodes of the sockets listening on `port` (state 0A in /proc/net/tcp).
-std::set<unsigned long> listenerInodes(std::uint16_t port) {
+// Inodes of the sockets in `wanted` state ("0A" listening, "01" established) in
+// /proc/net/tcp, on local port `port` (0: any).
+std::set<unsigned long> socketInodes(const std::string& wanted, std::uint16_t port) {
     std::set<unsigned long> inodes;
     std::ifstream in("/proc/net/tcp");
     std::string line;
@@ -48,12 +49,33 @@ std::set<unsigned long> listenerInodes(std::uint16_t port) {
         fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
             timeout >> inode;
         std::size_t colon = local.find(':');
-        if (state == "0A" && colon != std::string::npos &&
-            std::stoul(local.substr(colon + 1), nullptr, 16) == port) {
+        if (state == wanted && colon != std::string::npos &&
+            (port == 0 || std::stoul(local.substr(colon + 1), nullptr, 16) == port)) {
             inodes.insert(inode);
         }
     }
     return inodes;
+}
+
+// How many of the sockets process `pid` holds are among `inodes`.
+int socketsAmong(pid_t pid, const std::set<unsigned long>& inodes) {
+    std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = ::opendir(fdDir.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    int found = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        char target[64] = {};
+        std::string link = fdDir + "/" + entry->d_name;
+        ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        unsigned long inode = 0;
+        if (n > 0 && std::sscanf(target, "socket:[%lu]", &inode) == 1 && inodes.count(inode)) {
+            ++found;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 }  // namespace
@@ -73,28 +95,12 @@ std::uint16_t freeLoopbackPort() {
 }
 
 bool isListeningOn(pid_t pid, std::uint16_t port) {
-    std::set<unsigned long> inodes = listenerInodes(port);
-    if (inodes.empty()) {
-        return false;
-    }
-    std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = ::opendir(fdDir.c_str());
-    if (dir == nullptr) {
-        return false;
-    }
-    bool found = false;
-    while (dirent* entry = ::readdir(dir)) {
-        char target[64] = {};
-        std::string link = fdDir + "/" + entry->d_name;
-        ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-        unsigned long inode = 0;
-        if (n > 0 && std::sscanf(target, "socket:[%lu]", &inode) == 1 && inodes.count(inode)) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
+    const std::set<unsigned long> inodes = socketInodes("0A", port);
+    return !inodes.empty() && socketsAmong(pid, inodes) > 0;
+}
+
+int establishedConnectionsOf(pid_t pid) {
+    return socketsAmong(pid, socketInodes("01", 0));
 }
 
 }  // namespace lumaro::test

@@ -19,4 +19,7 @@ std::uint16_t freeLoopbackPort();
 // True when process `pid` itself holds a socket listening on TCP port `port`.
 bool isListeningOn(pid_t pid, std::uint16_t port);
 
+// How many established IPv4 TCP connections process `pid` holds, to any peer.
+int establishedConnectionsOf(pid_t pid);
+
 }  // namespace lumaro::test
