@@ -1,6 +1,8 @@
 #include "ftp/connection_manager.h"
 
+#include "app/path_rules.h"
 #include "app/status_parts.h"
+#include "ftp/connect_failure_line.h"
 #include "ftp/connection_string.h"
 #include "platform/text/gb_text.h"
 #include "platform/threads/held_locks.h"
@@ -47,13 +49,17 @@ void ConnectionManager::connectToServer() {
     app::setStatusPart(m.main.状态条1, app::kConnectionPart, kConnectingText);
     const bool ok = login(*target);
     if (ok) {
+        std::optional<NotEntered> notEntered;
         if (forThisRun) {
-            enterBoxDirectory();
+            notEntered = enterBoxDirectory();
         } else {
             restoreRemoteDirectory();
         }
         if (m.listRemoteDirectory) {
             m.listRemoteDirectory(verdictsBefore);
+        }
+        if (notEntered) {
+            showNotEntered(*notEntered);
         }
     }
 }
@@ -83,15 +89,69 @@ std::optional<ConnectionString> ConnectionManager::targetOfConnect(bool& forThis
     return parseConnectionString(stored);
 }
 
-// The link's directory (or the one browsed before a reconnect) is entered as it stands; the
-// box shows where the server put the session, whether it went there or not.
-void ConnectionManager::enterBoxDirectory() {
+namespace {
+
+// The parent of an absolute remote path ("/a/b" → "/a", "/a" → "/"); nullopt for "/" and
+// for a path without "/". A "/" is never a trail byte of a GB18030 character.
+std::optional<std::string> parentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || path == "/") {
+        return std::nullopt;
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+// The link's directory (or the one browsed before a reconnect) is entered as it stands; when
+// the server refuses it, its parents are tried from the nearest up. The box shows where the
+// server put the session, whether it went there or not.
+std::optional<ConnectionManager::NotEntered> ConnectionManager::enterBoxDirectory() {
     ui::EditBox& box = m.main.FTP目录框;
     const std::string wanted = box.text();
-    if (!wanted.empty()) {
-        m.ftp.setCurrentDirectory(wanted);
+    std::optional<NotEntered> notEntered;
+    if (!wanted.empty() && !m.ftp.setCurrentDirectory(wanted)) {
+        std::optional<std::string> parent = parentOf(wanted);
+        while (parent && !m.ftp.setCurrentDirectory(*parent)) {
+            parent = parentOf(*parent);
+        }
+        notEntered = NotEntered{wanted, {}};
     }
     box.setText(m.ftp.getCurrentDirectory());
+    if (notEntered) {
+        notEntered->opened = box.text();
+    }
+    return notEntered;
+}
+
+// The wanted path's own row when its folder was opened: selected and current, so the user
+// sees the linked file at once (a folder that could not be entered is said in the log as
+// well). Otherwise the log says the path is not there.
+void ConnectionManager::showNotEntered(const NotEntered& notEntered) {
+    const std::string& wanted = notEntered.wanted;
+    const std::size_t slash = wanted.find_last_of('/');
+    const std::string name = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+    const bool inOpened = parentOf(wanted) == notEntered.opened && !name.empty();
+    bool directoryRow = false;
+    int row = -1;
+    m.windows.runOnUiThread([&] {
+        ui::ListView& list = m.main.远程文件框;
+        row = inOpened ? list.findRow(name, false) : -1;
+        if (row >= 0) {
+            directoryRow = list.cellText(row, 1).empty();
+            list.clearSelection();
+            list.setSelected(row, true);
+            list.setCurrentRow(row);
+        }
+    });
+    if (row >= 0 && !directoryRow) {
+        return;
+    }
+    const std::string_view what = row >= 0                           ? kCannotEnterLog
+                                  : app::isDirectoryPath(name, true) ? kNoSuchDirectoryLog
+                                                                     : kNoSuchFileLog;
+    m.log.appendLine(std::string(what) + wanted + std::string(kOpenedInsteadLog) +
+                     notEntered.opened);
 }
 
 void ConnectionManager::useServerForThisRun(ServerForThisRun run) {
@@ -119,12 +179,17 @@ bool ConnectionManager::login(const ConnectionString& target) {
              m.ftp.connect(target.host, target.user, target.password, target.port);
         finished = ++m_lastFinished;
     }
-    logSecurity(ok);
+    if (target.port == kInvalidPort) {
+        m.log.appendLine(std::string(kConnectFailedPrefix) + std::string(kInvalidPortText));
+    } else {
+        logSecurity(ok);
+    }
     publish(finished, ok, target.name);
     return ok;
 }
 
-// One line per connect: encrypted (with the protocol), in clear, or why encryption failed it.
+// One line per connect: encrypted (with the protocol), in clear, or why it failed (the
+// server's refusal, the system's reason, or what went wrong with the encryption).
 void ConnectionManager::logSecurity(bool ok) {
     using ftp_session::FtpErrorKind;
     using ftp_session::TlsOutcome;
@@ -142,7 +207,12 @@ void ConnectionManager::logSecurity(bool ok) {
                 return;
         }
     }
-    switch (m.ftp.lastError().kind) {
+    const ftp_session::FtpError error = m.ftp.lastError();
+    if (const std::optional<std::string> line = connectFailedLine(error)) {
+        m.log.appendLine(*line);
+        return;
+    }
+    switch (error.kind) {
         case FtpErrorKind::CertificateUntrusted:
             m.log.appendLine(kCertificateRefusedLog);
             break;

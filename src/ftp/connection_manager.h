@@ -5,7 +5,9 @@
 //
 // An ftp:// link given at start names a server for this run alone: connects go to it instead
 // of the stored one, its password is never written, and the directory box is entered as it
-// stands, until the server manager connects to a server the user picked there.
+// stands, until the server manager connects to a server the user picked there. A box path that
+// cannot be entered (the usual link to a file, or a folder not there) opens the nearest parent
+// that can: a file of that name gets its row selected, anything else is said in the log.
 //
 // Threads: connectToServer runs on a worker or on the caller's thread (a listing or an upload
 // that connects first); disconnectFromServer on the user-interface thread. Two connects at once
@@ -51,6 +53,12 @@ inline constexpr std::string_view kCertificateRefusedLog = "服务器证书不�
 inline constexpr std::string_view kTlsFailedLog = "建立加密连接失败，已取消连接";
 inline constexpr std::string_view kNoLongerEncryptedLog =
     "服务器以前使用加密连接，现在不提供加密，已取消连接";
+// The log lines of a link whose directory cannot be entered: the nearest parent that can be
+// is opened instead (+ the link's path + "，已打开 " + the directory opened).
+inline constexpr std::string_view kNoSuchDirectoryLog = "服务器上没有目录 ";
+inline constexpr std::string_view kNoSuchFileLog = "服务器上没有文件 ";
+inline constexpr std::string_view kCannotEnterLog = "无法进入目录 ";
+inline constexpr std::string_view kOpenedInsteadLog = "，已打开 ";
 // The log line after the server had closed the session (it was idle, or the connection was
 // lost) and an operation logged in again on its own.
 inline constexpr std::string_view kLoggedInAgainLine = "与服务器的连接已断开，已重新连接";
@@ -103,8 +111,15 @@ public:
     void setConnected(bool connected) { m_isConnected.store(connected ? 1 : 0); }
 
 private:
+    // A path of the box that could not be entered, and where the session went instead.
+    struct NotEntered {
+        std::string wanted;
+        std::string opened;
+    };
     std::optional<ConnectionString> targetOfConnect(bool& forThisRun, bool& nothingStored);
-    void enterBoxDirectory();
+    std::optional<NotEntered> enterBoxDirectory();
+    // After the listing of `notEntered.opened`: the wanted entry's row, or the log line.
+    void showNotEntered(const NotEntered& notEntered);
     bool login(const ConnectionString& target);
     // False when a transfer runs, `target` is another server than the session's, and the user
     // answered No to going on.

@@ -56,6 +56,17 @@ bool RunReconnect::serverBack() {
     return false;
 }
 
+bool RunReconnect::sessionEnded() {
+    if (m_ftp.sessionNumber() == m_session) {
+        return false;
+    }
+    if (!m_endLogged) {
+        m_endLogged = true;
+        m_log(std::string(kSessionEndedLine));
+    }
+    return true;
+}
+
 // The try was broken off by another run's stop (interruptLoginsAgain), not by this run's: it
 // is made again at once.
 bool RunReconnect::brokenOff() const {

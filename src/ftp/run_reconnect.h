@@ -24,6 +24,9 @@ namespace lumaro::ftp {
 // The log line before a wait, in whole seconds rounded up.
 std::string reconnectWaitLine(std::chrono::milliseconds wait);
 inline constexpr std::string_view kServerGoneLine = "无法重新连接到服务器，其余各项未能完成";
+// The line once the session the run began in has ended (a disconnect, a connect to another
+// server): the entries left are not tried, each counted and logged as failed.
+inline constexpr std::string_view kSessionEndedLine = "已断开服务器，其余各项未能完成";
 
 class RunReconnect {
 public:
@@ -41,6 +44,9 @@ public:
     // logged in; false when the server is gone (every try failed, or the run was stopped).
     bool serverBack();
     bool gone() const { return m_gone; }
+    // True once the session the run began in has ended: the run's entries left are not tried.
+    // The first call that finds it ended logs kSessionEndedLine.
+    bool sessionEnded();
 
 private:
     bool stopped() const;
@@ -53,6 +59,7 @@ private:
     const StopCheck m_stopRequested;
     const LogLine m_log;
     bool m_gone = false;
+    bool m_endLogged = false;
 };
 
 }  // namespace lumaro::ftp

@@ -34,14 +34,34 @@ bool isSafeLocalName(std::string_view name) {
 
 void DownloadEngine::downloadButtonClicked() {
     if (m.main.下载钮.caption() != kDownloadCaption) {
-        m.transferFlag.set(kStop);
-        m.ftp.interruptLoginsAgain();  // a run waiting for its server ends at once
+        stopSelection();
         return;
     }
     startDownload(false);
 }
 
+void DownloadEngine::stopSelection() {
+    m.transferFlag.set(kStop);
+    m.ftp.interruptLoginsAgain();  // a run waiting for its server ends at once
+}
+
+// The question as the second remote delete asks it: default Yes, only No lets the run go on.
+bool DownloadEngine::askToStopRunning(const std::atomic<int>& runs, std::string_view question,
+                                      const std::function<void()>& stop) {
+    if (runs.load() == 0) {
+        return false;
+    }
+    if (m.main.dialogs.confirm(std::string(app::kQuestionCaption), std::string(question)) !=
+        ui::Answer::No) {
+        stop();
+    }
+    return true;
+}
+
 void DownloadEngine::startDownload(bool askForFolder) {
+    if (askToStopRunning(m_selectionRuns, kStopSelectionQuestion, [this] { stopSelection(); })) {
+        return;
+    }
     const std::vector<int> selected = m.main.远程文件框.selectedRows();
     if (selected.empty()) {
         m.main.dialogs.messageBox(std::string(app::kMessageCaption), std::string(kNothingSelected),
@@ -68,19 +88,40 @@ void DownloadEngine::startDownload(bool askForFolder) {
     }
     m.transferFlag.set(kRunning);
     m.main.下载钮.setCaption(std::string(kStopCaption));
-    if (!startRun([this](const DownloadRun& r) { downloadSelection(r); }, std::move(*run))) {
+    ++m_selectionRuns;
+    const auto body = [this](const DownloadRun& r) {
+        downloadSelection(r);
+        --m_selectionRuns;
+    };
+    if (!startRun(body, std::move(*run))) {
+        --m_selectionRuns;
         m.main.下载钮.setCaption(std::string(kDownloadCaption));  // no thread to run it
     }
 }
 
 void DownloadEngine::startDownloadAll() {
+    if (askToStopRunning(m_allRuns, kStopDownloadAllQuestion, [this] {
+            m_stopAll.store(true);
+            m.ftp.interruptLoginsAgain();  // a run waiting for its server ends at once
+        })) {
+        return;
+    }
     std::vector<int> rows(static_cast<std::size_t>(std::max(m.main.远程文件框.rowCount(), 0)));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i] = static_cast<int>(i);
     }
     std::optional<DownloadRun> run = runFor(std::move(rows), {});
-    if (run) {
-        startRun([this](const DownloadRun& r) { downloadAll(r); }, std::move(*run));
+    if (!run) {
+        return;
+    }
+    m_stopAll.store(false);
+    ++m_allRuns;
+    const auto body = [this](const DownloadRun& r) {
+        downloadAll(r);
+        --m_allRuns;
+    };
+    if (!startRun(body, std::move(*run))) {
+        --m_allRuns;
     }
 }
 
@@ -115,17 +156,47 @@ bool DownloadEngine::startRun(std::function<void(const DownloadRun&)> body, Down
     return started;
 }
 
-bool DownloadEngine::sessionEnded(const DownloadRun& run) const {
-    return m.ftp.sessionNumber() != run.session;
+// `run` counts as under way from here until its verdict.
+void DownloadEngine::startShowing(const DownloadRun& run) {
+    std::lock_guard lock(m_doingMutex);
+    m_doing.emplace(&run, std::string());
+}
+
+void DownloadEngine::showDoing(const DownloadRun& run, const std::string& text) {
+    {
+        std::lock_guard lock(m_doingMutex);
+        m_doing[&run] = text;
+    }
+    app::setStatusPart(m.main.状态条1, app::kOperationPart, text);
 }
 
 // A failed verdict is counted, so a listing that ends a connect leaves it standing; the
-// progress bar goes back to 0 after every run, failed or not.
-void DownloadEngine::finishVerdict(bool failed) {
+// progress bar goes back to 0 after the last run, failed or not.
+bool DownloadEngine::showVerdict(const DownloadRun& run, std::string_view verdict, bool failed) {
+    bool othersUnderWay = false;
+    std::string otherDoing;
+    {
+        std::lock_guard lock(m_doingMutex);
+        m_doing.erase(&run);
+        for (const auto& [other, doing] : m_doing) {
+            othersUnderWay = true;
+            if (!doing.empty()) {
+                otherDoing = doing;
+            }
+        }
+    }
+    if (othersUnderWay) {
+        if (!otherDoing.empty()) {
+            app::setStatusPart(m.main.状态条1, app::kOperationPart, otherDoing);
+        }
+        return false;
+    }
+    app::setStatusPart(m.main.状态条1, app::kOperationPart, verdict);
     if (failed) {
         m.verdicts.failedVerdictWritten();
     }
     m.progress.stop();
+    return true;
 }
 
 void DownloadEngine::openRemoteFile() {
@@ -141,14 +212,14 @@ void DownloadEngine::openRemoteFile() {
     if (!run) {
         return;
     }
+    startShowing(*run);
     std::string written;
     if (downloadOneFile(*run, run->entries.front(), nullptr, &written)) {
-        app::setStatusPart(m.main.状态条1, app::kOperationPart, kOpenDone);
+        showVerdict(*run, kOpenDone, false);
         m.openWithShell(written);
     } else {
         m.log.appendLine(openFailedLine(name));
-        app::setStatusPart(m.main.状态条1, app::kOperationPart, kDownloadFailed);
-        finishVerdict(true);
+        showVerdict(*run, kDownloadFailed, true);
     }
 }
 
@@ -161,6 +232,7 @@ ftp::RunReconnect DownloadEngine::reconnectFor(const DownloadRun& run,
 }
 
 void DownloadEngine::downloadSelection(const DownloadRun& run) {
+    startShowing(run);
     int ok = 0;
     int failed = 0;
     std::string last;
@@ -174,25 +246,25 @@ void DownloadEngine::downloadSelection(const DownloadRun& run) {
         } else {
             ++failed;
         }
-        if (m.transferFlag.value() == kStop || sessionEnded(run)) {
+        if (m.transferFlag.value() == kStop) {
             break;
         }
     }
     app::setStatusPart(m.main.状态条1, app::kCountsPart, selectionSummaryText(ok, failed));
     if (ok == 0) {
-        app::setStatusPart(m.main.状态条1, app::kOperationPart, kSelectionFailed);
+        showVerdict(run, kSelectionFailed, true);
         m.log.appendLine(downloadFailedLine(last));  // names the last entry once more
     } else {
-        app::setStatusPart(m.main.状态条1, app::kOperationPart, kDownloadDone);
+        showVerdict(run, kDownloadDone, false);
     }
-    finishVerdict(ok == 0);
     m.main.下载钮.setCaption(std::string(kDownloadCaption));
 }
 
 void DownloadEngine::downloadAll(const DownloadRun& run) {
+    startShowing(run);
     int ok = 0;
     int failed = 0;
-    ftp::RunReconnect reconnect = reconnectFor(run, {});  // the run ends with the session alone
+    ftp::RunReconnect reconnect = reconnectFor(run, [this] { return m_stopAll.load(); });
     for (const DownloadRun::Entry& entry : run.entries) {
         if (downloadOneFile(run, entry, &reconnect)) {
             ++ok;
@@ -200,20 +272,21 @@ void DownloadEngine::downloadAll(const DownloadRun& run) {
         } else {
             ++failed;
         }
-        if (sessionEnded(run)) {
+        if (m_stopAll.load()) {
+            m.log.appendLine(kDownloadAllStoppedLine);
             break;
         }
     }
     app::setStatusPart(m.main.状态条1, app::kCountsPart, downloadAllSummaryText(ok, failed));
-    app::setStatusPart(m.main.状态条1, app::kOperationPart,
-                       ok == 0 ? kDownloadFailed : kDownloadDone);
-    finishVerdict(ok == 0);
+    showVerdict(run, ok == 0 ? kDownloadFailed : kDownloadDone, ok == 0);
 }
 
 bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::Entry& entry,
                                      ftp::RunReconnect* reconnect, std::string* writtenTo) {
     const std::string& name = entry.name;
     const std::string& sizeText = entry.sizeText;
+    // Once the rows' session has ended the file is not tried: it fails as any other would.
+    const bool untried = reconnect != nullptr && reconnect->sessionEnded();
     if (!isSafeLocalName(name)) {
         m.log.appendLine(downloadFailedLine(name));
         return false;
@@ -221,8 +294,12 @@ bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::
     if (app::isDirectoryPath(name, false)) {
         return false;
     }
+    if (untried) {
+        m.log.appendLine(downloadFailedLine(name));
+        return false;
+    }
     const std::string localPath = run.localDirectory + name;
-    app::setStatusPart(m.main.状态条1, app::kOperationPart, downloadingText(name, sizeText));
+    showDoing(run, downloadingText(name, sizeText));
     // The poll follows the engine's byte count: the file under its final name only appears
     // when the whole download has arrived.
     auto received = std::make_shared<std::atomic<std::uint64_t>>(0);

@@ -16,10 +16,17 @@
 // A run takes its rows, the remote directory they were listed from (ListedDirectory) and its
 // local target folder once, when it is chosen: browsing either pane meanwhile changes nothing
 // of what it fetches or where it writes. While a remote listing is under way the commands are
-// refused (ListedDirectory). A run ends after its current file when the session its rows came
-// from has ended (a disconnect, a connect to another server), so nothing is fetched from a
-// server the rows were not listed on. A run whose connection is lost waits for the server and
-// goes on (ftp/run_reconnect.h); each file is still logged once.
+// refused (ListedDirectory). Once the session its rows came from has ended (a disconnect, a
+// connect to another server), a run tries none of its files left, so nothing is fetched from a
+// server the rows were not listed on: it says so in the log and counts each of them as failed,
+// as when the server went away for good. A run whose connection is lost waits for the server
+// and goes on (ftp/run_reconnect.h); each file is still logged once.
+//
+// One run of each kind at a time: choosing a selection download while one runs, or
+// "全部下载(&Q)" while one runs, asks whether to stop the run under way (on Yes it ends after its
+// current file) and starts nothing. While another run goes on, a run that ends leaves status
+// part 1 saying what the other one is doing, never a verdict over a run still under way, and
+// the progress bar to it.
 //
 // Threads: startDownload, downloadButtonClicked, startDownloadAll and openRemoteFile on the
 // user-interface thread; downloadSelection and downloadAll on workers. No lock is held while a
@@ -27,8 +34,11 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/activity_log.h"
@@ -44,6 +54,10 @@
 #include "ui/window_system.h"
 
 namespace lumaro::transfer {
+
+inline constexpr std::string_view kStopSelectionQuestion = "正在下载文件，要停止下载吗？";
+inline constexpr std::string_view kStopDownloadAllQuestion = "正在全部下载，要停止全部下载吗？";
+inline constexpr std::string_view kDownloadAllStoppedLine = "全部下载已停止";
 
 struct DownloadEngineDeps {
     ftp::FtpClient& ftp;
@@ -85,9 +99,11 @@ public:
     // reads anything but "下载", asks the running one to stop after its current entry.
     void downloadButtonClicked();
     // "下载(&X)", toolbar button 4 (askForFolder false: into the current local directory, the
-    // text of 本地目录框) and "另存为(&L)" (true: into a chosen folder).
+    // text of 本地目录框) and "另存为(&L)" (true: into a chosen folder). While a selection run
+    // goes on, asks whether to stop it instead.
     void startDownload(bool askForFolder);
-    // "全部下载(&Q)": every row, into the current local directory, on a worker.
+    // "全部下载(&Q)": every row, into the current local directory, on a worker. While one goes
+    // on, asks whether to stop it instead.
     void startDownloadAll();
     // Worker bodies.
     void downloadSelection(const DownloadRun& run);
@@ -105,6 +121,17 @@ public:
     bool runUnderWay() const { return m_runs.load() > 0; }
 
 private:
+    // The stop question while a run of that kind goes on; true when one does (asked or not).
+    bool askToStopRunning(const std::atomic<int>& runs, std::string_view question,
+                          const std::function<void()>& stop);
+    void stopSelection();
+    // Status part 1 while `run` downloads a file, remembered so that a run ending meanwhile
+    // can give it back.
+    void startShowing(const DownloadRun& run);
+    void showDoing(const DownloadRun& run, const std::string& text);
+    // `run` has ended: status part 1 gets `verdict`, or, while another run goes on, what that
+    // one is doing (the verdict is then not written and not counted). False in that case.
+    bool showVerdict(const DownloadRun& run, std::string_view verdict, bool failed);
     // The run's places, or nothing (after the message box) while a remote listing is under
     // way. `target` empty: the current local directory.
     std::optional<DownloadRun> runFor(std::vector<int> rows, const std::string& target);
@@ -112,12 +139,14 @@ private:
     // How a run meets a lost connection; the session's end stops its waiting too.
     ftp::RunReconnect reconnectFor(const DownloadRun& run,
                                    ftp::RunReconnect::StopCheck stopRequested);
-    // True when the session the run's rows came from has ended.
-    bool sessionEnded(const DownloadRun& run) const;
-    void finishVerdict(bool failed);
 
     DownloadEngineDeps m;
     std::atomic<int> m_runs{0};
+    std::atomic<int> m_selectionRuns{0};  // from the command until the run has ended
+    std::atomic<int> m_allRuns{0};
+    std::atomic<bool> m_stopAll{false};
+    std::mutex m_doingMutex;  // guards m_doing; never held while a control is used
+    std::map<const DownloadRun*, std::string> m_doing;  // runs under way → their part 1 text
 };
 
 }  // namespace lumaro::transfer

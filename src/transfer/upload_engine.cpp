@@ -94,7 +94,7 @@ void UploadEngine::uploadSelection() {
         } else {
             uploadOneFile(run, {path, run.remoteBase + app::pathFileName(path, kLocal), false});
         }
-        if (m.transferFlag.value() == kStop || m.ftp.sessionNumber() != run.session) {
+        if (m.transferFlag.value() == kStop) {
             break;
         }
     }
@@ -138,6 +138,9 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
 // Changes into the remote directory, or creates it when that fails; a creation that fails
 // is logged. The file below is sent whatever the outcome.
 UploadEngine::Probe UploadEngine::enterOrCreate(Run& run, const std::string& remoteDirectory) {
+    if (run.reconnect.sessionEnded()) {
+        return Probe::Failed;  // nothing goes to the server any more; its files fail
+    }
     if (run.reconnect.attempt([&] { return m.ftp.setCurrentDirectory(remoteDirectory); })) {
         return Probe::Exists;
     }
@@ -148,9 +151,15 @@ UploadEngine::Probe UploadEngine::enterOrCreate(Run& run, const std::string& rem
     return Probe::Failed;
 }
 
-// A file whose connection was lost on the way is sent once more after a new login.
+// A file whose connection was lost on the way is sent once more after a new login. Once the
+// session the run began in has ended, a file is not tried: it fails at once.
 bool UploadEngine::uploadOneFile(Run& run, const UploadItem& item) {
     const std::string name = app::pathFileName(item.localPath, kLocal);
+    if (run.reconnect.sessionEnded()) {
+        ++m_failed;
+        m.log.appendLine(uploadFailedLine(name));
+        return false;
+    }
     app::setStatusPart(m.main.状态条1, app::kOperationPart,
                        uploadingText(name, filesystem::fileSize(item.localPath)));
     if (!run.reconnect.attempt([&] { return m.ftp.uploadFile(item.localPath, item.remotePath); })) {

@@ -7,10 +7,11 @@
 //
 // The run takes its places once, when it starts: the server directory in FTP目录框 and the
 // local folder whose rows the local pane shows (never a path typed into 本地目录框 without
-// Enter). A row is added to 远程文件框 only while it shows the directory uploaded into. A run
-// ends after its current file when the session it started in has ended (a disconnect, a
-// connect to another server). A run whose connection is lost waits for the server and goes
-// on (ftp/run_reconnect.h); each file is still logged once.
+// Enter). A row is added to 远程文件框 only while it shows the directory uploaded into. Once the
+// session it started in has ended (a disconnect, a connect to another server), a run tries
+// none of its files left: it says so in the log and counts each of them as failed, as when the
+// server went away for good. A run whose connection is lost waits for the server and goes on
+// (ftp/run_reconnect.h); each file is still logged once.
 //
 // Threads: startUpload on the user-interface thread (its connect on demand blocks it); the
 // run (uploadSelection, uploadOneFile) on its worker. The transfers go over the worker's own

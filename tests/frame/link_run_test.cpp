@@ -35,16 +35,38 @@ struct Case {
     const char* box;           // FTP目录框 after the connect
     const char* listedFolder;  // the served folder the pane must show, relative
     bool storedServer;         // settings hold another server, auto-connect on
+    const char* selected;      // the row selected and current after the connect ("": none)
+    const char* logged;        // the line the log gets about the link's path ("": none)
 };
 
 const Case kCases[] = {
     {"ChineseDirectoryWithStoredServer", "/%E8%B5%84%E6%96%99/%E5%AD%90%E7%9B%AE%E5%BD%95",
-     "/资料/子目录", "资料/子目录", true},
+     "/资料/子目录", "资料/子目录", true, "", ""},
     {"ChineseDirectoryOnFirstRun", "/%E8%B5%84%E6%96%99/%E5%AD%90%E7%9B%AE%E5%BD%95",
-     "/资料/子目录", "资料/子目录", false},
-    {"NoPathStaysInTheLoginDirectory", "", "/", "", true},
-    {"AMissingDirectoryShowsTheLoginDirectory", "/%E6%B2%A1%E6%9C%89", "/", "", false},
+     "/资料/子目录", "资料/子目录", false, "", ""},
+    {"NoPathStaysInTheLoginDirectory", "", "/", "", true, "", ""},
+    {"AMissingDirectoryShowsTheNearestParent", "/%E6%B2%A1%E6%9C%89", "/", "", false, "",
+     "服务器上没有目录 /没有，已打开 /"},
+    {"AFileOpensItsFolderWithItsRowSelected",
+     "/%E8%B5%84%E6%96%99/%E5%AD%90%E7%9B%AE%E5%BD%95/%E6%96%87%E4%BB%B6.txt", "/资料/子目录",
+     "资料/子目录", false, "文件.txt", ""},
+    {"AMissingFolderDeepDownShowsTheNearestParent",
+     "/%E8%B5%84%E6%96%99/%E6%B2%A1%E6%9C%89/%E6%9B%B4%E6%B7%B1", "/资料", "资料", false, "",
+     "服务器上没有目录 /资料/没有/更深，已打开 /资料"},
+    {"AMissingFileShowsItsFolder", "/%E8%B5%84%E6%96%99/report.txt", "/资料", "资料", false, "",
+     "服务器上没有文件 /资料/report.txt，已打开 /资料"},
 };
+
+// The lines of the log that tell of a link's path that could not be entered.
+std::vector<std::string> notEnteredLines(SystemFixture& f) {
+    std::vector<std::string> found;
+    for (const std::string& line : f.user().logLines()) {
+        if (line.rfind("服务器上没有", 0) == 0 || line.rfind("无法进入目录", 0) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
 
 class LinkRun : public ::testing::TestWithParam<Case> {};
 
@@ -79,6 +101,12 @@ TEST_P(LinkRun, ConnectsIntoTheLinksDirectoryAndStoresNothing) {
     EXPECT_EQ(f.ui().FTP目录框.text(), c.box);
     EXPECT_EQ(sorted(f.remoteNames()), namesOnDisk(served / native(c.listedFolder)));
     EXPECT_EQ(f.named().菜单项_启动窗口自动连接.isChecked(), c.storedServer);
+    const ui::ListView& list = f.ui().远程文件框;
+    const int row = *c.selected == '\0' ? -1 : list.findRow(c.selected, false);
+    EXPECT_EQ(list.selectedRows(), row < 0 ? std::vector<int>{} : std::vector<int>{row});
+    EXPECT_EQ(list.currentRow(), row);
+    EXPECT_EQ(notEnteredLines(f),
+              *c.logged == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
 
     // Connecting again (F5) goes back to the link's server, in the directory shown.
     f.user().choose(f.named().菜单项_连接);
@@ -94,6 +122,26 @@ TEST_P(LinkRun, ConnectsIntoTheLinksDirectoryAndStoresNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkRun, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A link whose password the server refuses: the status bar says the connect failed, the log
+// says why in the server's words, and the password is written nowhere.
+TEST(LinkRunRefused, AWrongPasswordIsLoggedInTheServersWords) {
+    SystemFixture f;
+    std::string error;
+    ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error)) << error;
+    f.openWindow(ftp::parseFtpUrl("ftp://lumaro:wrong-secret@127.0.0.1:" +
+                                  std::to_string(f.serverProcess().port()) + "/pub")
+                     .url);
+    f.waitForWorkers();
+    EXPECT_EQ(f.status(0), "连接服务器失败！");
+    int refusals = 0;
+    for (const std::string& line : f.user().logLines()) {
+        refusals += line.rfind("连接服务器失败：530 ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 1);
+    f.closeWindow();
+    EXPECT_EQ(filesHolding(f.programFolder(), "wrong-secret"), std::vector<std::string>{});
+}
 
 TEST(LinkRunServerManager, ConnectingToAPickedServerLeavesTheLinkBehind) {
     SystemFixture f;

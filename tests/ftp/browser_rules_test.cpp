@@ -1,9 +1,11 @@
-// The pure rules of connecting and browsing: the stored connection string, the rows of a
-// remote listing, and the back button's parent rule.
+// The pure rules of connecting and browsing: the stored connection string, the log line of a
+// failed connect, the rows of a remote listing, and the back button's parent rule.
 #include <gtest/gtest.h>
 
+#include "ftp/connect_failure_line.h"
 #include "ftp/connection_string.h"
 #include "ftp/remote_rows.h"
+#include "platform/text/encoding.h"
 
 namespace lumaro::ftp {
 namespace {
@@ -129,6 +131,41 @@ TEST(RemoteParentTest, ChildPathKeepsTheBoxAsItIs) {
     EXPECT_EQ(remoteChildPath("/", "pub"), "/pub");
     EXPECT_EQ(remoteChildPath("/pub", "x"), "/pub/x");
     EXPECT_EQ(remoteChildPath("/pub/", "x"), "/pub//x");
+}
+
+TEST(ConnectFailedLineTest, SaysWhyAsTheServerOrTheSystemGaveIt) {
+    using ftp_session::ConnectFailure;
+    using ftp_session::FtpError;
+    using K = ftp_session::FtpErrorKind;
+    struct Case {
+        FtpError error;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {{K::LoginRefused, "530 Login incorrect.", 530}, "连接服务器失败：530 Login incorrect."},
+        {{K::LoginRefused, "greeting: 421 Too many users", 421},
+         "连接服务器失败：421 Too many users"},
+        {{K::LoginRefused, "530-Sorry.\n530 Bye.", 530}, "连接服务器失败：530-Sorry. 530 Bye."},
+        // UTF-8 from the server becomes the system's text; GBK bytes stay what they are.
+        {{K::LoginRefused, text::toUtf8("530 密码错误"), 530}, "连接服务器失败：530 密码错误"},
+        {{K::LoginRefused, "530 密码错误", 530}, "连接服务器失败：530 密码错误"},
+        {{K::ConnectFailed, "x", 0, ConnectFailure::Refused}, "连接服务器失败：连接被拒绝"},
+        {{K::ConnectFailed, "x", 0, ConnectFailure::TimedOut}, "连接服务器失败：连接超时"},
+        {{K::ConnectFailed, "x", 0, ConnectFailure::HostNotFound}, "连接服务器失败：找不到主机"},
+        {{K::ConnectFailed, "x", 0, ConnectFailure::NetworkUnreachable},
+         "连接服务器失败：网络不可达"},
+        {{K::ConnectFailed, "cannot connect to h: Permission denied", 0, ConnectFailure::Other},
+         "连接服务器失败：cannot connect to h: Permission denied"},
+        {{K::Timeout, "timed out waiting for the greeting"}, "连接服务器失败：服务器没有应答"},
+        {{K::ConnectionClosed, "closed"}, "连接服务器失败：服务器关闭了连接"},
+        // Encryption failures have lines of their own.
+        {{K::TlsFailed, "handshake"}, std::nullopt},
+        {{K::CertificateUntrusted, "unknown"}, std::nullopt},
+        {{K::EncryptionUnavailable, "500"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(connectFailedLine(c.error), c.line) << c.error.message;
+    }
 }
 
 }  // namespace

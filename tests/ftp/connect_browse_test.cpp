@@ -228,31 +228,58 @@ protected:
     SystemFixture f;
 };
 
+// Each connect that fails logs one line saying why; one that never starts logs nothing.
 TEST_F(ConnectFailures, StoredValuesThatNameNoServer) {
     struct Case {
         const char* stored;
         std::vector<std::string> messages;
         std::string status0;
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {"", {"请设定要连接的FTP服务器"}, ""},
-        {"a|b|21|c", {}, ""},                               // four pieces: nothing at all
-        {"x|127.0.0.1|99999|u|p", {}, "连接服务器失败！"},  // no wrap-around to port 34463
-        {"x|127.0.0.1|1|u|p", {}, "连接服务器失败！"},
-        {"x|no-such-host.invalid|21|u|p", {}, "连接服务器失败！"},
+        {"", {"请设定要连接的FTP服务器"}, "", {}},
+        {"a|b|21|c", {}, "", {}},  // four pieces: nothing at all
+        {"x|127.0.0.1|99999|u|p",  // no wrap-around to port 34463
+         {},
+         "连接服务器失败！",
+         {"连接服务器失败：端口无效"}},
+        {"x|127.0.0.1|1|u|p", {}, "连接服务器失败！", {"连接服务器失败：连接被拒绝"}},
+        {"x|no-such-host.invalid|21|u|p", {}, "连接服务器失败！", {"连接服务器失败：找不到主机"}},
     };
     f.openWindow();
     for (const Case& c : cases) {
         f.writeSetting(kConnectionString, c.stored);
         f.dialogs().clearShown();
         f.ui().状态条1.setPartText(0, "");
+        f.process().log.clear();
         f.choose(f.named().菜单项_连接);
         f.waitForWorkers();
         EXPECT_EQ(f.dialogs().messageTexts(), c.messages) << c.stored;
         EXPECT_EQ(f.status(0), c.status0) << c.stored;
+        EXPECT_EQ(f.user().logLines(), c.logged) << c.stored;
         EXPECT_EQ(f.ui().window.caption(), "Lumaro") << c.stored;
         EXPECT_FALSE(f.process().connection.isConnected()) << c.stored;
     }
+}
+
+// A wrong password: the status bar says the connect failed, the log says why in the server's
+// own words (its 530 reply), once.
+TEST_F(ConnectFailures, AWrongPasswordIsLoggedInTheServersWords) {
+    std::string error;
+    ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error)) << error;  // vsftpd takes any
+    f.writeSetting(kConnectionString, std::string(kServerName) + "|127.0.0.1|" +
+                                          std::to_string(f.serverProcess().port()) + "|" +
+                                          f.serverProcess().user() + "|wrong-password");
+    f.openWindow();
+    f.process().log.clear();
+    f.choose(f.named().菜单项_连接);
+    f.waitForWorkers();
+    EXPECT_EQ(f.status(0), "连接服务器失败！");
+    const std::vector<std::string> lines = f.user().logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string prefix = "连接服务器失败：530 ";
+    EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix) << lines[0];
+    EXPECT_GT(lines[0].size(), prefix.size()) << "the server's text follows its code";
 }
 
 TEST_F(ConnectFailures, DoubleClickWithNoServerShowsBothMessagesAndStaysDisabled) {

@@ -1,14 +1,24 @@
 // Uploading and downloading in the real (offscreen) Qt window against pyftpdlib: two files
 // and a folder go up through 上传钮 (which connects first), the two files come back into
 // another local folder through "下载(&X)", and every file is compared byte for byte. And a
-// run waiting for a server that went away, stopped with the mouse.
+// run waiting for a server that went away, stopped with the mouse; and "全部下载(&Q)" met by
+// the mouse and the keyboard while it runs.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTreeView>
+#include <algorithm>
 
 #include "app/settings_file.h"
 #include "ftp/connection_string.h"
+#include "ftp/run_reconnect.h"
 #include "support/qt/qt_program.h"
 #include "support/system/system_fixture.h"
+#include "transfer/download_engine.h"
 #include "transfer/transfer_scene.h"
+#include "transfer/transfer_texts.h"
 #include "ui/qt/qt_fixture.h"
 #include "ui/qt/real_input.h"
 
@@ -111,6 +121,73 @@ TEST_F(QtTransfer, AClickOnStopEndsTheWaitForALostServer) {
     EXPECT_EQ(gone.refusedConnections(), refused);
     EXPECT_EQ(mw().上传钮.caption(), "上传");
     EXPECT_EQ(mw().状态条1.partText(2), "上传数：2  失败数：1");
+}
+
+// "全部下载(&Q)", chosen with the mouse in the remote list's pop-up menu, is held on its first
+// file. Chosen again, it asks whether to stop the run (No) and starts no second one. A click
+// on 下载钮 with another row selected fetches that row, and status part 1 goes back to the
+// run's file rather than "下载完毕". F6 ends the run: the log says the rest was not done, and
+// the files not tried count as failed in status part 2.
+TEST_F(QtTransfer, DownloadAllMetByHandWhileItRuns) {
+    ScriptedServerConfig config;
+    config.holdVerb = "RETR";
+    config.holdMidTransfer = true;
+    const std::vector<std::string> names = {"f1.txt", "f2.txt", "f3.txt", "f4.txt"};
+    for (const std::string& name : names) {
+        config.files[name] = std::string(100000, name[1]);
+    }
+    ScriptedFtpServer held(config);
+    app::SettingsFile settings(gb(program()));
+    settings.write(
+        kConnectionString,
+        ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(held.port()), "u", "p"}));
+    settings.write(kLocalDirectories, gb(QtProgram::local()));
+    start();
+    QMainWindow* frame = windows->mainFrame();
+    ui::qt::activate(frame);
+    ui::qt::pressKey(frame, Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return mw().远程文件框.rowCount() == 4; }, 30));
+    ASSERT_TRUE(waitForWorkers());
+    const auto chooseDownloadAll = [&] {
+        QTreeView* view = qt().远程文件框.widget();
+        ui::qt::rightClickOn(view->viewport(), {40, 60});
+        ASSERT_TRUE(waitUntil(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10));
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* all = dynamic_cast<ui::qt::MenuItem&>(mw().菜单项_全部下载).action();
+        ui::qt::clickOn(menu, menu->actionGeometry(all).center());
+    };
+    chooseDownloadAll();
+    ASSERT_TRUE(waitUntil([&] { return held.waitUntilHeld(std::chrono::milliseconds(0)); }, 30));
+
+    user->clearSeen();
+    user->queue(UserAtTheBoxes::clickNo());
+    chooseDownloadAll();
+    ASSERT_TRUE(waitUntil([&] { return !user->seen().empty(); }, 10));
+    EXPECT_EQ(user->seen().front().title, "询问：");
+    EXPECT_EQ(user->seen().front().text, transfer::kStopDownloadAllQuestion);
+
+    clickRows(mw().远程文件框, {"f4.txt"});
+    ui::qt::clickOn(qt().下载钮.widget());
+    const std::string f4Done = transfer::downloadSucceededLine("f4.txt");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return mw().下载钮.caption() == "下载" &&
+                   mw().消息框.text().find(f4Done) != std::string::npos;
+        },
+        30));
+    EXPECT_EQ(mw().状态条1.partText(1), transfer::downloadingText("f1.txt", "97.656"));
+
+    ui::qt::activate(frame);
+    ui::qt::pressKey(frame, Qt::Key_F6);
+    ASSERT_EQ(mw().状态条1.partText(0), "已断开服务器");
+    held.release();
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_NE(mw().消息框.text().find(ftp::kSessionEndedLine), std::string::npos);
+    EXPECT_EQ(mw().状态条1.partText(1), transfer::kDownloadFailed);
+    EXPECT_EQ(mw().状态条1.partText(2), transfer::downloadAllSummaryText(0, 4));
+    const std::vector<std::string> verbs = held.verbs();
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "RETR"), 2);  // f1 held, f4 by the click
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 namespace lumaro::ftp_session {
 namespace {
 
-// Starts a non-blocking connect; an invalid Fd (with `error`) when it failed at once.
-Fd startConnect(const SocketAddress& address, bool& connected, std::string& error) {
+// Starts a non-blocking connect; an invalid Fd (with `error` and its errno value) when it
+// failed at once.
+Fd startConnect(const SocketAddress& address, bool& connected, std::string& error,
+                int& errorNumber) {
     connected = false;
     Fd fd(::socket(address.family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) {
-        error = std::strerror(errno);
+        errorNumber = errno;
+        error = std::strerror(errorNumber);
         return {};
     }
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) ==
@@ -23,7 +26,8 @@ Fd startConnect(const SocketAddress& address, bool& connected, std::string& erro
         return fd;
     }
     if (errno != EINPROGRESS) {
-        error = std::strerror(errno);
+        errorNumber = errno;
+        error = std::strerror(errorNumber);
         return {};
     }
     return fd;
@@ -45,7 +49,7 @@ public:
           std::chrono::milliseconds stagger)
         : m_order(std::move(order)), m_deadline(deadline), m_abortFd(abortFd), m_stagger(stagger) {}
 
-    Fd run(WaitResult& result, std::string& error);
+    Fd run(WaitResult& result, std::string& error, int& errorNumber);
 
 private:
     // Starts the next address; true with m_winner set when it connected at once.
@@ -63,11 +67,12 @@ private:
     Fd m_winner;
     bool m_aborted = false;
     std::string m_error = "no address";
+    int m_errno = 0;
 };
 
 bool Racer::startNext() {
     bool connected = false;
-    Fd fd = startConnect(m_order[m_next++], connected, m_error);
+    Fd fd = startConnect(m_order[m_next++], connected, m_error, m_errno);
     if (connected) {
         m_winner = std::move(fd);
         return true;
@@ -100,13 +105,14 @@ bool Racer::waitOnce(Deadline until) {
             m_winner = std::move(m_pending[i]);
             return true;
         }
+        m_errno = failure;
         m_error = std::strerror(failure);
         m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return false;
 }
 
-Fd Racer::run(WaitResult& result, std::string& error) {
+Fd Racer::run(WaitResult& result, std::string& error, int& errorNumber) {
     Deadline nextStart = Clock::now();
     while (!m_aborted && Clock::now() < m_deadline) {
         const bool moreToTry = m_next < m_order.size();
@@ -138,6 +144,7 @@ Fd Racer::run(WaitResult& result, std::string& error) {
     } else {
         result = WaitResult::Error;
         error = m_error;
+        errorNumber = m_errno;
     }
     return {};
 }
@@ -167,9 +174,15 @@ std::vector<SocketAddress> interleaveFamilies(const std::vector<SocketAddress>& 
 }
 
 Fd connectToAny(const std::vector<SocketAddress>& addresses, Deadline deadline, int abortFd,
-                WaitResult& result, std::string& error, std::chrono::milliseconds stagger) {
+                WaitResult& result, std::string& error, std::chrono::milliseconds stagger,
+                int* errorNumber) {
     Racer racer(interleaveFamilies(addresses), deadline, abortFd, stagger);
-    return racer.run(result, error);
+    int number = 0;
+    Fd fd = racer.run(result, error, number);
+    if (errorNumber != nullptr) {
+        *errorNumber = number;
+    }
+    return fd;
 }
 
 }  // namespace lumaro::ftp_session

@@ -23,9 +23,10 @@ std::vector<SocketAddress> interleaveFamilies(const std::vector<SocketAddress>& 
 
 // Connects to one of `addresses` (tried as interleaveFamilies orders them) before `deadline`.
 // On failure returns an invalid Fd and sets `result` (Timeout, Aborted or Error) and `error`
-// to the reason of the last address that failed.
+// to the reason of the last address that failed; with Error, `errorNumber` (when given) to
+// that reason's errno value.
 Fd connectToAny(const std::vector<SocketAddress>& addresses, Deadline deadline, int abortFd,
                 WaitResult& result, std::string& error,
-                std::chrono::milliseconds stagger = kConnectStagger);
+                std::chrono::milliseconds stagger = kConnectStagger, int* errorNumber = nullptr);
 
 }  // namespace lumaro::ftp_session

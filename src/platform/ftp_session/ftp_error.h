@@ -27,11 +27,22 @@ enum class FtpErrorKind {
     EncryptionUnavailable,  // TLS is required (or was spoken before) and the server lacks it
 };
 
+// Why no connection to the server could be made, when the kind is ConnectFailed.
+enum class ConnectFailure {
+    Other,         // the message says what the system said
+    HostNotFound,  // the name has no address
+    Refused,       // nothing listens on the port (the host answered with a reset)
+    TimedOut,      // no answer within the connect timeout
+    NetworkUnreachable,
+    HostUnreachable,
+};
+
 struct FtpError {
     FtpErrorKind kind = FtpErrorKind::None;
     std::string message;
     int replyCode = 0;  // the server's code when kind is CommandRefused or LoginRefused, or a
                         // transfer failed on a 425 or 426
+    ConnectFailure connectFailure = ConnectFailure::Other;
 
     explicit operator bool() const { return kind != FtpErrorKind::None; }
 };

@@ -7,11 +7,32 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/ftp_session/lingering_close.h"
 #include "platform/ftp_session/name_lookup.h"
 
 namespace lumaro::ftp_session {
+
+namespace {
+
+// What a failed TCP connect's errno value says for the user.
+ConnectFailure connectFailureOf(int errorNumber) {
+    switch (errorNumber) {
+        case ECONNREFUSED:
+            return ConnectFailure::Refused;
+        case ETIMEDOUT:
+            return ConnectFailure::TimedOut;
+        case ENETUNREACH:
+            return ConnectFailure::NetworkUnreachable;
+        case EHOSTUNREACH:
+            return ConnectFailure::HostUnreachable;
+        default:
+            return ConnectFailure::Other;
+    }
+}
+
+}  // namespace
 
 FtpSession::FtpSession(FtpTimeouts timeouts) : m_timeouts(timeouts) {}
 
@@ -132,18 +153,29 @@ bool FtpSession::openControl(const std::string& host, std::uint16_t port) {
         return fail(FtpErrorKind::Aborted, "aborted");
     }
     std::string error = found.error.empty() ? "no address" : found.error;
+    ConnectFailure reason = looked == WaitResult::Timeout ? ConnectFailure::TimedOut
+                            : looked == WaitResult::Ready ? ConnectFailure::HostNotFound
+                                                          : ConnectFailure::Other;
     if (!found.addresses.empty()) {
         WaitResult result;
-        Fd fd = connectToAny(found.addresses, deadline, m_abort.eventFd(), result, error);
+        int errorNumber = 0;
+        Fd fd = connectToAny(found.addresses, deadline, m_abort.eventFd(), result, error,
+                             kConnectStagger, &errorNumber);
         if (result == WaitResult::Aborted) {
             return fail(FtpErrorKind::Aborted, "aborted");
         }
         if (fd.valid()) {
             m_control = TrackedSocket(m_abort, std::move(fd));
         }
+        reason = result == WaitResult::Timeout ? ConnectFailure::TimedOut
+                                               : connectFailureOf(errorNumber);
     }
     if (!m_control.valid()) {
-        return fail(FtpErrorKind::ConnectFailed, "cannot connect to " + host + ": " + error);
+        fail(FtpErrorKind::ConnectFailed, "cannot connect to " + host + ": " + error);
+        if (m_error.kind == FtpErrorKind::ConnectFailed) {
+            m_error.connectFailure = reason;
+        }
+        return false;
     }
     enableKeepAlive(m_control.get());
     m_peer = peerAddress(m_control.get());
