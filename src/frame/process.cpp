@@ -2,6 +2,7 @@
 
 #include "frame/main_window_wiring.h"
 #include "ftp/tls_trust.h"
+#include "ftp/unreadable_listing_line.h"
 #include "platform/filesystem/native_path.h"
 
 namespace lumaro::frame {
@@ -51,6 +52,10 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
     // A server that closed the session is met with a new login by the next operation; the
     // user learns of it from the log alone.
     ftp.setLoginAgainNotice([this] { log.appendLine(ftp::kLoggedInAgainLine); });
+    // A listing line in a form no listing format reads is told once per listing, so that an
+    // entry is never missing from a list without a word.
+    ftp.setUnreadableListingNotice(
+        [this](const std::string& line) { log.appendLine(ftp::unreadableListLineText(line)); });
 }
 
 void Process::open() {

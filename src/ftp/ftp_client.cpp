@@ -111,6 +111,23 @@ void FtpClient::setLoginAgainNotice(std::function<void()> notice) {
     m_shared->loggedInAgain = std::move(notice);
 }
 
+void FtpClient::setUnreadableListingNotice(std::function<void(const std::string&)> notice) {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    m_shared->unreadableListLine = std::move(notice);
+}
+
+void FtpClient::tellOfUnreadableLine(const std::string& line) const {
+    std::function<void(const std::string&)> tell;
+    {
+        MarkedLock lock(m_shared->mutex);
+        tell = m_shared->unreadableListLine;
+    }
+    if (tell) {
+        tell(line);
+    }
+}
+
 FtpClient::FtpClient(ftp_session::FtpTimeouts timeouts) : m_shared(std::make_shared<Shared>()) {
     m_shared->timeouts = timeouts;
 }

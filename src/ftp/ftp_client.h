@@ -66,6 +66,10 @@ public:
     // Called on the thread of a call that logged a lost connection in again, as that call
     // ends, with no lock of the client's held (it may write to the window).
     void setLoginAgainNotice(std::function<void()> notice);
+    // Called on the thread of a listing that held a line no listing format could read, once
+    // per listing, with that line (the first one) as the system's text, after every lock of
+    // the client's is released (it may write to the window).
+    void setUnreadableListingNotice(std::function<void(const std::string& line)> notice);
 
     // Opens data connections passively from the start (the default is active first, with
     // a passive fallback). Takes effect at the next connect.
@@ -171,6 +175,8 @@ private:
     class CallGuard;
 
     bool onOwnerThread() const;
+    // Calls the notice of setUnreadableListingNotice; no lock of the client's may be held.
+    void tellOfUnreadableLine(const std::string& line) const;
     bool renewPrimary(const std::string& host, const std::string& user, const std::string& password,
                       std::uint16_t port);
     std::string absolutePath(const std::string& path) const;

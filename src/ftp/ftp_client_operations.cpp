@@ -84,10 +84,13 @@ bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>
     }
     const ftp_session::ListPattern parts = ftp_session::splitListPattern(effective);
     std::vector<RemoteEntry> all;
-    auto listIn = [&all, command](std::string directory) -> SessionOp {
-        return [&all, command, directory = std::move(directory)](FtpSession& session) {
+    std::optional<std::string> unreadable;
+    auto listIn = [&all, &unreadable, command](std::string directory) -> SessionOp {
+        return [&all, &unreadable, command, directory = std::move(directory)](FtpSession& session) {
             all.clear();  // a repeat after a lost connection starts afresh
-            return session.list(directory, all, command);
+            const bool listed = session.list(directory, all, command);
+            unreadable = session.unreadableListLine();
+            return listed;
         };
     };
     int own = -1;
@@ -106,6 +109,12 @@ bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>
                  : runOnPrimary(primaryLock, listIn(parts.directory), Retry::AfterLostConnection);
     if (!ok) {
         return false;
+    }
+    if (primaryLock.owns_lock()) {
+        primaryLock.unlock();
+    }
+    if (unreadable) {
+        tellOfUnreadableLine(*unreadable);
     }
     for (RemoteEntry& entry : all) {
         if (parts.namePattern.empty() || text::matchesWildcard(parts.namePattern, entry.name)) {

@@ -53,6 +53,7 @@ struct FtpClient::Shared {
     ftp_session::TlsOutcome tlsOutcome;                    // of the primary's last connect
     std::atomic<int> callsRunning{0};     // public calls under way, for the destructor (no lock)
     std::function<void()> loggedInAgain;  // told after a call that logged in again
+    std::function<void(const std::string&)> unreadableListLine;  // told after such a listing
     // The sessions logging in for loginAgain() now, for interruptLoginsAgain().
     std::vector<std::shared_ptr<ftp_session::FtpSession>> loginsAgain;
     bool primaryLoginAgain = false;  // loginAgain() is logging the primary in

@@ -25,10 +25,13 @@ std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
     for (std::size_t k = files.size(); k-- > 0;) {
         const std::size_t i = files[k];
         const std::uint64_t size = i < sizes.size() ? sizes[i] : 0;
-        rows.push_back(
-            {names[i], iconFor(names[i]), text::kilobytesRounded(static_cast<std::int64_t>(size))});
+        rows.push_back({names[i], iconFor(names[i]), remoteSizeText(size)});
     }
     return rows;
+}
+
+std::string remoteSizeText(std::uint64_t bytes) {
+    return text::kilobytesRounded(static_cast<std::int64_t>(bytes));
 }
 
 RemoteParent remoteParent(std::string_view directory) {

@@ -25,6 +25,9 @@ std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
                                   const std::function<bool(std::string_view)>& isDirectory,
                                   const std::function<int(std::string_view)>& iconFor);
 
+// A file's size text in the remote list: its byte count in KB, rounded to three decimals.
+std::string remoteSizeText(std::uint64_t bytes);
+
 // What the back button does with the text of FTP目录框.
 struct RemoteParent {
     enum class Kind { Nothing, NoSeparator, Parent } kind = Kind::Nothing;

@@ -21,4 +21,17 @@ int rememberedSelection(std::string_view remembered, int itemCount) {
     return static_cast<int>(std::clamp<std::int64_t>(position, -1, itemCount - 1));
 }
 
+const char* connectionRefusal(const ftp::ConnectionFields& fields) {
+    if (!ftp::fitsConnectionString(fields)) {
+        return kSeparatorInConnectionText;
+    }
+    for (const std::string* value :
+         {&fields.name, &fields.host, &fields.port, &fields.user, &fields.password}) {
+        if (value->find_first_of("\r\n") != std::string::npos) {
+            return kLineBreakInConnectionText;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace lumaro::profiles

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ftp/connection_string.h"
+
 namespace lumaro::profiles {
 
 // The server names of the legacy "|"-separated list: pieces 1, 4, 7, ... (every third, from
@@ -18,5 +20,13 @@ int rememberedSelection(std::string_view remembered, int itemCount);
 // Shown when a connection is refused because a piece other than the password holds "|".
 inline constexpr const char* kSeparatorInConnectionText =
     "服务器名称、地址、端口和用户名中不能含有“|”!";
+// Shown when a value holds a line break: the settings file keeps one line per key, so the
+// connection string would be read back with a blank in its place.
+inline constexpr const char* kLineBreakInConnectionText = "服务器信息中不能含有换行符!";
+
+// Why the shown values cannot be stored as a connection string and read back whole (one of
+// the two texts above), or nullptr when they can. Saving and connecting refuse alike, so that
+// every saved server can be connected to.
+const char* connectionRefusal(const ftp::ConnectionFields& fields);
 
 }  // namespace lumaro::profiles

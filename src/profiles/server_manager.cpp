@@ -97,6 +97,11 @@ void ServerManager::saveProfile() {
         tell("请输入完整信息再保存", ui::MessageIcon::None);
         return;
     }
+    // A server is kept only when "连接" can use it: refused here as the connect refuses it.
+    if (const char* refusal = connectionRefusal(shownFields())) {
+        tell(refusal, ui::MessageIcon::None);
+        return;
+    }
     const std::vector<std::string> values = shownValues();
     const std::string& name = values[0];
     if (findProfile(name)) {
@@ -147,13 +152,11 @@ void ServerManager::connectToShownServer() {
         tell("请输入完整信息!", ui::MessageIcon::None);
         return;
     }
-    const ftp::ConnectionFields shown{m_w.组合框_服务器名称.text(), m_w.编辑框_服务器地址.text(),
-                                      m_w.编辑框_端口.text(), m_w.编辑框_用户名.text(),
-                                      m_w.编辑框_密码.text()};
+    const ftp::ConnectionFields shown = shownFields();
     // The connection string separates its pieces by "|"; only the password, the last piece,
-    // can hold one and still be read back whole.
-    if (!ftp::fitsConnectionString(shown)) {
-        tell(kSeparatorInConnectionText, ui::MessageIcon::None);
+    // can hold one and still be read back whole. No value may hold a line break.
+    if (const char* refusal = connectionRefusal(shown)) {
+        tell(refusal, ui::MessageIcon::None);
         return;
     }
     m_deps.settings.write(keys::kConnectionString, ftp::formatConnectionString(shown));
@@ -175,6 +178,11 @@ bool ServerManager::findProfile(const std::string& name) {
     // Names are kept at most the name field's width, so a longer name is looked up as stored.
     m_deps.store.goFirst();
     return m_deps.store.find(FieldEquals{kFieldName, fitToWidth(name, kNameWidth)});
+}
+
+ftp::ConnectionFields ServerManager::shownFields() const {
+    return {m_w.组合框_服务器名称.text(), m_w.编辑框_服务器地址.text(), m_w.编辑框_端口.text(),
+            m_w.编辑框_用户名.text(), m_w.编辑框_密码.text()};
 }
 
 std::vector<std::string> ServerManager::shownValues() const {

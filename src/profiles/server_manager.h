@@ -11,6 +11,7 @@
 
 #include "app/settings_file.h"
 #include "ftp/connection_manager.h"
+#include "ftp/connection_string.h"
 #include "platform/threads/workers.h"
 #include "profiles/profile_store.h"
 #include "ui/server_manager_window.h"
@@ -56,6 +57,7 @@ private:
 
     bool findProfile(const std::string& name);
     std::vector<std::string> shownValues() const;
+    ftp::ConnectionFields shownFields() const;
     void emptyAllBoxes();
     void tell(const char* text, ui::MessageIcon icon);
 

@@ -3,6 +3,7 @@
 #include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
+#include "ftp/remote_rows.h"
 #include "platform/filesystem/file_operations.h"
 #include "transfer/collect_files.h"
 #include "transfer/transfer_texts.h"
@@ -119,7 +120,7 @@ void UploadEngine::uploadFolder(Run& run, const std::string& path) {
     const std::string name = app::pathFileName(path, kLocal);
     const std::string folder = run.remoteBase + name;
     if (!run.known.contains(folder) && enterOrCreate(run, folder) == Probe::Created) {
-        addRemoteRow(name, 0, false, run.remoteBase);
+        addRemoteRow(name, 0, "", false, run.remoteBase);
     }
     const std::string remoteFolder = folder + kRemote;
     // The relative path comes from the folder's own path, whatever characters its name holds.
@@ -160,8 +161,8 @@ bool UploadEngine::uploadOneFile(Run& run, const UploadItem& item) {
         m.log.appendLine(uploadFailedLine(name));
         return false;
     }
-    app::setStatusPart(m.main.状态条1, app::kOperationPart,
-                       uploadingText(name, filesystem::fileSize(item.localPath)));
+    const std::int64_t size = filesystem::fileSize(item.localPath);
+    app::setStatusPart(m.main.状态条1, app::kOperationPart, uploadingText(name, size));
     if (!run.reconnect.attempt([&] { return m.ftp.uploadFile(item.localPath, item.remotePath); })) {
         ++m_failed;
         m.log.appendLine(uploadFailedLine(name));
@@ -171,7 +172,11 @@ bool UploadEngine::uploadOneFile(Run& run, const UploadItem& item) {
     if (!item.insideFolder) {
         const std::string_view directory =
             std::string_view(item.remotePath).substr(0, item.remotePath.size() - name.size());
-        addRemoteRow(name, m.icons.iconIndexFor(name, true), true, std::string(directory));
+        // The size the next listing will show for the file, not an empty cell as for a folder.
+        const std::string sizeText =
+            ftp::remoteSizeText(size < 0 ? 0 : static_cast<std::uint64_t>(size));
+        addRemoteRow(name, m.icons.iconIndexFor(name, true), sizeText, true,
+                     std::string(directory));
     }
     app::setStatusPart(m.main.状态条1, app::kCountsPart, uploadedCountText(uploaded));
     m.log.appendLine(uploadSucceededLine(name));
@@ -179,9 +184,10 @@ bool UploadEngine::uploadOneFile(Run& run, const UploadItem& item) {
 }
 
 // Appends a row to 远程文件框 and fits column 0, in one step of the user-interface thread;
-// with `unlessListed`, only when no row has the name yet (ignoring ASCII case).
-void UploadEngine::addRemoteRow(const std::string& name, int icon, bool unlessListed,
-                                const std::string& directory) {
+// with `unlessListed`, only when no row has the name yet (ignoring ASCII case). A row of the
+// very same name (a file replaced) takes the new size.
+void UploadEngine::addRemoteRow(const std::string& name, int icon, const std::string& sizeText,
+                                bool unlessListed, const std::string& directory) {
     m.windows.runOnUiThread([&] {
         const std::optional<std::string> shown = m.listed.shownDirectory();
         if (m.listed.listingUnderWay() ||
@@ -189,10 +195,19 @@ void UploadEngine::addRemoteRow(const std::string& name, int icon, bool unlessLi
             return;  // the list shows (or is about to show) another directory
         }
         ui::ListView& list = m.main.远程文件框;
-        if (unlessListed && list.findRow(name, true) >= 0) {
-            return;
+        if (unlessListed) {
+            if (const int same = list.findRow(name, false); same >= 0 && !sizeText.empty()) {
+                list.setCellText(same, 1, sizeText);
+                return;
+            }
+            if (list.findRow(name, true) >= 0) {
+                return;
+            }
         }
-        list.addRow(name, icon);
+        const int row = list.addRow(name, icon);
+        if (!sizeText.empty()) {
+            list.setCellText(row, 1, sizeText);
+        }
         list.autoSizeColumn(0);
     });
 }

@@ -85,9 +85,9 @@ private:
     Probe enterOrCreate(Run& run, const std::string& remoteDirectory);
     // One file: status, transfer, counters, log line and (for a top-level file) the remote row.
     bool uploadOneFile(Run& run, const UploadItem& item);
-    // `directory` is where the entry went, ending with "/".
-    void addRemoteRow(const std::string& name, int icon, bool unlessListed,
-                      const std::string& directory);
+    // `directory` is where the entry went, ending with "/"; `sizeText` is empty for a folder.
+    void addRemoteRow(const std::string& name, int icon, const std::string& sizeText,
+                      bool unlessListed, const std::string& directory);
     void finishRun();
 
     UploadEngineDeps m;

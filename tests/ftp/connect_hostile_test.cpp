@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/settings_file.h"
 #include "support/scripted_ftp_server.h"
@@ -81,6 +83,42 @@ TEST(ConnectHostile, DisconnectAndShutdownAreNotHeldByAnUnansweredQuit) {
     start = std::chrono::steady_clock::now();
     f.closeWindow();  // shutdown closes the connection
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
+}
+
+TEST(ConnectHostile, AListingLineNoFormatReadsIsLoggedOncePerListing) {
+    // An OpenVMS listing whose size column overflowed ("******") for one file, and a file
+    // the server may not read: neither can be shown, and the user is told once per listing.
+    const std::string overflowed = "BIG.ISO;1  ******  6-MAY-2008 09:29  [G,O]  (RWED,RWED,,)";
+    ScriptedServerConfig config;
+    config.listingLines = {"Directory DISK$USER:[FTPUSER]",
+                           "",
+                           "README.TXT;2   4/8   1-JAN-2020 12:00:00  [G,O]  (RWED,RWED,,)",
+                           overflowed,
+                           "SECRET.TXT;1  %RMS-E-PRV, insufficient privilege",
+                           "SUB.DIR;1   1/3   1-JAN-2020 12:00:00  [G,O]  (RWE,RWE,,)",
+                           "",
+                           "Total of 4 files, 5/11 blocks."};
+    ScriptedFtpServer server(config);
+    SystemFixture f;
+    openOn(f, server);
+    const auto told = [&f] {
+        std::vector<std::string> lines;
+        for (const std::string& line : f.user().logLines()) {
+            if (line.starts_with("无法识别的目录列表行：")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    connect(f);
+    ASSERT_EQ(f.status(0), "连接服务器成功");
+    EXPECT_EQ(f.remoteNames(), (std::vector<std::string>{"SUB", "README.TXT"}));
+    EXPECT_EQ(f.remoteSizes(), (std::vector<std::string>{"", "2"}));
+    EXPECT_EQ(told(), (std::vector<std::string>{"无法识别的目录列表行：" + overflowed}));
+
+    f.choose(f.named().菜单项_刷新远程);  // a second listing tells again, once
+    f.waitForWorkers();
+    EXPECT_EQ(told(), (std::vector<std::string>(2, "无法识别的目录列表行：" + overflowed)));
 }
 
 }  // namespace

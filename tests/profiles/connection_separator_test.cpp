@@ -1,6 +1,7 @@
 // The connection string separates its five pieces by "|". A password holding "|" is kept
 // whole; a name, address, port or user holding one would be read back as other pieces, so the
-// server-management window refuses to connect with it and says why.
+// server-management window refuses to connect with it, or to save it, and says why. A line
+// break in any value would be lost in the settings file, and is refused alike.
 #include <gtest/gtest.h>
 
 #include "ftp/connection_string.h"
@@ -65,6 +66,45 @@ TEST(ConnectionSeparator, ServerManagerRefusesASeparatorOutsideThePassword) {
     const auto stored = ftp::parseConnectionString(scene.setting(keys::kConnectionString));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->password, "a|b");
+}
+
+TEST(ConnectionSeparator, SaveRefusesWhatConnectRefusesBeforeAnythingIsWritten) {
+    lumaro::test::TempDir dir;
+    test::ServerManagerScene scene{dir.str()};
+    scene.manager.open();
+    struct Case {
+        Boxes boxes;
+        const char* message;
+    };
+    const Case refused[] = {
+        {{"家|里", "h", "21", "u", "p"}, kSeparatorInConnectionText},
+        {{"n", "h|x", "21", "u", "p"}, kSeparatorInConnectionText},
+        {{"n", "h", "2|1", "u", "p"}, kSeparatorInConnectionText},
+        {{"n", "h", "21", "u|v", "p"}, kSeparatorInConnectionText},
+        {{"家\n里", "h", "21", "u", "p"}, kLineBreakInConnectionText},
+        {{"n", "h\r", "21", "u", "p"}, kLineBreakInConnectionText},
+        {{"n", "h", "21\n", "u", "p"}, kLineBreakInConnectionText},
+        {{"n", "h", "21", "u\r\nv", "p"}, kLineBreakInConnectionText},
+        {{"n", "h", "21", "u", "p\nw"}, kLineBreakInConnectionText},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.boxes[0] + "," + c.boxes[1] + "," + c.boxes[2] + "," + c.boxes[3] + "," +
+                     c.boxes[4]);
+        scene.fill(c.boxes);
+        scene.server.按钮4.userClick();  // 保存
+        EXPECT_EQ(scene.takeMessages(), (std::vector<test::Message>{test::plain(c.message)}));
+        EXPECT_TRUE(scene.items().empty());
+        scene.store.goFirst();
+        EXPECT_TRUE(scene.store.isAfterLast()) << "nothing written to the profile file";
+        scene.server.按钮3.userClick();  // 连接 says the same
+        EXPECT_EQ(scene.takeMessages(), (std::vector<test::Message>{test::plain(c.message)}));
+        EXPECT_EQ(scene.connects(), 0);
+    }
+    // A "|" in the password is kept whole, so such a server is saved.
+    scene.fill({"n", "127.0.0.1", "1", "u", "a|b"});
+    scene.server.按钮4.userClick();
+    EXPECT_EQ(scene.takeMessages(), (std::vector<test::Message>{test::info("已保存")}));
+    EXPECT_EQ(scene.items(), (std::vector<std::string>{"n"}));
 }
 
 }  // namespace

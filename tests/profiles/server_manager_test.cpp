@@ -334,7 +334,8 @@ TEST_F(ServerManagerTest, CancelAndTheCloseBoxCloseTheStoreAndWriteNothing) {
 }
 
 TEST_F(ServerManagerTest, HostileValuesRoundTripByteForByte) {
-    const Boxes hostile = {"'; DROP TABLE records; --", "a|b\"c", "'21'", "\" OR 1=1 --",
+    // "|" only in the password: a server that could not be connected to is not saved.
+    const Boxes hostile = {"'; DROP TABLE records; --", "a;b\"c", "'21'", "\" OR 1=1 --",
                            std::string("\x01\xff|\0x", 5)};
     open();
     scene.fill(hostile);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "app/status_parts.h"
 #include "transfer/transfer_scene.h"
 
@@ -93,6 +95,36 @@ TEST_P(Upload, FilesAndAnExistingFolderReplaceWhatTheServerHas) {
               f.process().icons.iconIndexFor("新 文件.txt", true));
     EXPECT_EQ(f.user().logLines().size(), 4u);  // no line for the existing folder
     EXPECT_EQ(f.status(app::kCountsPart), "上传数：4  失败数：0");
+}
+
+// An uploaded file's row shows the size a fresh listing shows for it, never the empty cell of
+// a folder; a file replaced shows its new size.
+TEST_P(Upload, UploadedFilesShowTheSizeAFreshListingShows) {
+    writeFile(served("x.txt"), "old");
+    f.handToServer(served("x.txt"));
+    makeFile(mine("x.txt"), 1536);
+    makeFile(mine("新 文件.txt"), 1000);
+    makeFile(mine("empty.txt"), 0);
+    open();
+    ASSERT_EQ(f.remoteSizes(), (Texts{"0.003"}));
+
+    upload({"x.txt", "新 文件.txt", "empty.txt"});
+
+    const auto sizesByName = [this] {
+        std::map<std::string, std::string> sizes;
+        const Texts names = f.remoteNames();
+        const Texts texts = f.remoteSizes();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sizes[names[i]] = texts[i];
+        }
+        return sizes;
+    };
+    const std::map<std::string, std::string> shown = sizesByName();
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{
+                         {"x.txt", "1.5"}, {"新 文件.txt", "0.977"}, {"empty.txt", "0"}}));
+    f.choose(f.named().菜单项_刷新远程);
+    f.waitForWorkers();
+    EXPECT_EQ(sizesByName(), shown);
 }
 
 TEST_P(Upload, FolderNamesThatMeanSomethingInPatternsKeepTheirLayout) {

@@ -105,6 +105,9 @@ public:
     // was on failure. A listing over the ListingLimits fails with ListingTooLarge.
     bool list(std::string_view directory, std::vector<RemoteEntry>& entries,
               ListCommand command = ListCommand::Best);
+    // The first line of the last listing that no listing format could read, as the system's
+    // text (control bytes shown as "?"); nullopt when every line was read.
+    const std::optional<std::string>& unreadableListLine() const { return m_unreadableListLine; }
     // Streams the remote file into the open descriptor `fd`. Fewer bytes than the file's
     // size fail with TransferIncomplete, even when the server answers 226. The size is the
     // one the server's 150 reply announces; else `knownSize`, when the caller knows it (from
@@ -317,6 +320,7 @@ private:
     std::set<std::string> m_features;
     WireNames m_names;
     ListingLimits m_listingLimits;
+    std::optional<std::string> m_unreadableListLine;  // of the last listing received
     bool m_passiveOnly = false;
     bool m_askDirectoryAtLogin = false;
     bool m_activeFailed = false;

@@ -11,11 +11,33 @@
 #include "platform/ftp_session/ftp_session.h"
 #include "platform/ftp_session/line_splitter.h"
 #include "platform/ftp_session/list_argument.h"
+#include "platform/ftp_session/name_encoding.h"
 
 namespace lumaro::ftp_session {
 namespace {
 
 constexpr std::size_t kListReadChunk = 256 * 1024;
+
+// A listing line as the system's text, for the log: read as UTF-8 or GBK as its bytes allow
+// (UTF-8 where both could be meant and the server speaks it), control bytes shown as "?".
+std::string listLineText(std::string_view bytes, bool utf8Server) {
+    std::string shown(bytes);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    switch (classifyName(shown)) {
+        case NameBytes::Ascii:
+            return shown;
+        case NameBytes::Utf8Only:
+            return nameText(shown, NameEncoding::Utf8);
+        case NameBytes::Both:
+            return nameText(shown, utf8Server ? NameEncoding::Utf8 : NameEncoding::Gbk);
+        default:
+            return nameText(shown, NameEncoding::Gbk);
+    }
+}
 
 // Writes all of `size` bytes; false with errno set when the file refuses them.
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -102,6 +124,7 @@ bool FtpSession::dataBroke(DataChannel& channel, int error) {
 
 bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries,
                       ListCommand command) {
+    m_unreadableListLine.reset();
     std::optional<std::string> wire;
     if (!prepareTransfer(directory, wire)) {
         return false;
@@ -160,6 +183,10 @@ bool FtpSession::receiveListing(DataChannel& channel, bool mlsd,
             if (n == 0 && lines.finish(line)) {
                 addListEntry(parser, line, entries);  // the last line had no line end
             }
+            parser.finish();
+            const std::optional<std::string>& unreadable = parser.firstUnreadableLine();
+            m_unreadableListLine =
+                unreadable ? std::optional(listLineText(*unreadable, utf8Names())) : std::nullopt;
             return n == 0;
         }
         m_bytes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);

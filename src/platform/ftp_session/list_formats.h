@@ -47,10 +47,17 @@ std::optional<ParsedLine> parseVmsLine(const LineTokens& tokens);
 // The fields of `nameToken` ("FILE.TXT;3") read from tokens[firstField] on.
 std::optional<ParsedLine> parseVmsFields(std::string_view nameToken, const LineTokens& tokens,
                                          std::size_t firstField);
+// A line of VMS fields without a name before them: a VMS date ("26-SEP-2000") beside an owner
+// "[GROUP,OWNER]" or a protection "(RWED,RWED,RE,)". Its name came on a line of its own that
+// was lost; other formats must not take the owner for a name.
+bool isVmsFieldsLine(const LineTokens& tokens);
+// A line of nothing but an owner and a protection: the end of a VMS entry wrapped once more.
+bool isVmsTrailingFields(const LineTokens& tokens);
 
 // MLSD facts ("type=file;size=12; name"), also when a server sends them in reply to LIST.
 bool looksLikeFacts(std::string_view line);
-// nullopt for lines that are no entry, and for the listed directory and its parent.
+// nullopt for lines that are no facts line; the listed directory and its parent (type=cdir,
+// type=pdir) give a line with an empty name, which the caller refuses as it refuses "." and "..".
 std::optional<ParsedLine> parseFactsLine(std::string_view line);
 
 }  // namespace lumaro::ftp_session::list_format

@@ -55,6 +55,7 @@ bool FtpSession::listShowingHidden(const std::string& wireArgument,
     }
     std::vector<RemoteEntry> withHidden;
     const bool listedAll = listWith("LIST -a" + argument, false, withHidden);
+    const std::optional<std::string> unreadableWithHidden = m_unreadableListLine;
     const bool refused = !listedAll && m_error.kind == FtpErrorKind::CommandRefused;
     if (!listedAll && !isOpen()) {
         return false;  // the connection went with it (a silent or lost server)
@@ -74,6 +75,7 @@ bool FtpSession::listShowingHidden(const std::string& wireArgument,
             m_listAll = ListAll::Yes;  // the same directory, and its hidden entries with it
         }
         shown = std::move(withHidden);
+        m_unreadableListLine = unreadableWithHidden;  // the listing whose entries are kept
     }
     entries.insert(entries.end(), shown.begin(), shown.end());
     return true;

@@ -38,6 +38,9 @@ std::optional<ParsedLine> parseAnyFormat(std::string_view line, const LineTokens
     if (isVmsName(tokens.text(0))) {
         return parseVmsLine(tokens);
     }
+    if (isVmsFieldsLine(tokens)) {
+        return std::nullopt;  // the fields of a VMS name that did not come before them
+    }
     for (auto parse : {parseAs400Line, parseDosLine, parseOs2Line, parseSizeFirstLine}) {
         if (std::optional<ParsedLine> parsed = parse(tokens)) {
             return parsed;
@@ -54,9 +57,36 @@ std::optional<RemoteEntry> toEntry(const std::optional<ParsedLine>& parsed) {
                        parsed->isLink};
 }
 
-// A line holding nothing but a VMS name: its fields follow on the next line.
+// A line holding nothing but a VMS name: its fields follow on the next line. Some servers
+// indent it.
 bool isLoneVmsName(const LineTokens& tokens) {
-    return tokens.size() == 1 && tokens[0].begin == 0 && list_format::isVmsName(tokens.text(0));
+    return tokens.size() == 1 && list_format::isVmsName(tokens.text(0));
+}
+
+bool hasAsciiDigit(std::string_view s) {
+    return s.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// Lines that are no entry by their nature, so not worth telling of:
+//   (a blank line)
+//   total 12              合计 12              (Unix, also localized)
+//   Directory DISK$USER:[FTPUSER]                  (VMS header)
+//   Total of 3 files, 25/31 blocks.                (VMS totals)
+//   Grand total of 2 directories, 5 files, 300/600 blocks.
+//                  (RWED,RWED,RE,)                 (the end of a VMS entry wrapped twice)
+bool isNoEntryLine(const LineTokens& tokens) {
+    using namespace list_format;
+    if (tokens.size() == 0 || isVmsTrailingFields(tokens)) {
+        return true;
+    }
+    const std::string_view first = tokens.text(0);
+    if (tokens.size() == 2 && !hasAsciiDigit(first) &&
+        (parseDecimal(tokens.text(1)) || parseUnitSize(tokens.text(1)))) {
+        return true;
+    }
+    return equalsIgnoringCase(first, "Directory") ||
+           (equalsIgnoringCase(first, "Total") && equalsIgnoringCase(tokens.text(1), "of")) ||
+           (equalsIgnoringCase(first, "Grand") && equalsIgnoringCase(tokens.text(1), "total"));
 }
 
 }  // namespace
@@ -89,29 +119,41 @@ std::optional<RemoteEntry> parseMlsdLine(std::string_view line) {
 std::optional<RemoteEntry> ListingParser::addLine(std::string_view line) {
     line = withoutLineEnd(line);
     if (m_format == ListingFormat::Mlsd) {
-        return toEntry(list_format::parseFactsLine(line));
+        // The listed directory and its parent are read and give no entry.
+        const std::optional<ParsedLine> parsed = list_format::parseFactsLine(line);
+        if (!parsed && !isNoEntryLine(LineTokens(line))) {
+            noteUnreadable(line);
+        }
+        return toEntry(parsed);
     }
     return addListLine(line);
 }
 
 std::optional<RemoteEntry> ListingParser::addListLine(std::string_view line) {
     const LineTokens tokens(line);
+    if (tokens.size() == 0) {
+        return std::nullopt;  // a blank line; a held VMS name still waits for its fields
+    }
     std::optional<ParsedLine> parsed;
     if (!m_pendingVmsName.empty()) {
         // The fields of the held name; a line that starts a new entry is read on its own.
-        if (tokens.size() > 0 && !list_format::isVmsName(tokens.text(0))) {
+        if (!list_format::isVmsName(tokens.text(0))) {
             parsed = list_format::parseVmsFields(m_pendingVmsName, tokens, 0);
         }
         if (!parsed) {
+            noteUnreadable(m_pendingVmsName);
             m_pendingVmsName.clear();
         }
     }
     if (!parsed) {
         if (isLoneVmsName(tokens)) {
-            m_pendingVmsName.assign(line);
+            m_pendingVmsName.assign(tokens.text(0));
             return std::nullopt;
         }
         parsed = parseAnyFormat(line, tokens);
+        if (!parsed && !isNoEntryLine(tokens)) {
+            noteUnreadable(line);
+        }
     }
     if (parsed && parsed->fromVms) {
         if (parsed->name == m_lastVmsName) {
@@ -126,6 +168,19 @@ std::optional<RemoteEntry> ListingParser::addListLine(std::string_view line) {
     return entry;
 }
 
+void ListingParser::finish() {
+    if (!m_pendingVmsName.empty()) {
+        noteUnreadable(m_pendingVmsName);
+        m_pendingVmsName.clear();
+    }
+}
+
+void ListingParser::noteUnreadable(std::string_view line) {
+    if (!m_unreadable) {
+        m_unreadable.emplace(line);
+    }
+}
+
 std::vector<RemoteEntry> parseListing(std::string_view text, ListingFormat format) {
     ListingParser parser(format);
     std::vector<RemoteEntry> entries;
@@ -136,6 +191,7 @@ std::vector<RemoteEntry> parseListing(std::string_view text, ListingFormat forma
         }
         text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
     }
+    parser.finish();
     return entries;
 }
 

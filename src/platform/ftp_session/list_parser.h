@@ -8,6 +8,10 @@
 //   DOS/IIS, NetWare, EPLF, OS/2, VMS (also entries split over two lines), AS/400,
 //   VxWorks, VShell, and MLSD facts lines sent in reply to LIST.
 // A line that is no entry or cannot be read gives nothing; the rest of the listing stays.
+// ListingParser keeps the first line it could not read, so that a listing in a form this
+// parser does not know is told of instead of shown short without a word. Lines that are no
+// entry by their nature (blank lines, "total 12", VMS headers and totals, the listed
+// directory itself) and entries whose names are refused do not count as unreadable.
 //
 // Every name given out is safe to use as one part of a path: names that are empty, "." or
 // "..", that hold "/" or control bytes are dropped where they are parsed, so no later code
@@ -50,13 +54,20 @@ public:
     // Takes the next line (its line end, CR LF or LF, may be left on) and gives the entry
     // it completes, if any.
     std::optional<RemoteEntry> addLine(std::string_view line);
+    // Ends the listing: a VMS name still waiting for its fields is unreadable.
+    void finish();
+
+    // The first line of the listing that could not be read (without its line end), if any.
+    const std::optional<std::string>& firstUnreadableLine() const { return m_unreadable; }
 
 private:
     std::optional<RemoteEntry> addListLine(std::string_view line);
+    void noteUnreadable(std::string_view line);
 
     ListingFormat m_format;
     std::string m_pendingVmsName;  // a VMS name whose fields come on the next line
     std::string m_lastVmsName;     // VMS lists older versions after the newest: skip them
+    std::optional<std::string> m_unreadable;
 };
 
 // A whole listing text (lines ended by LF or CR LF) → its entries, in order.

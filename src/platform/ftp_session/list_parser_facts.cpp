@@ -5,7 +5,7 @@
 //   type=file;size=5368709120;modify=20241211091500;perm=awr;unique=803g2; big.iso
 //   Type=dir;Modify=20080426135501;UNIX.mode=0755; sub dir
 //   type=OS.unix=slink:/target;size=7; link          (a link: listed as a file)
-//   type=cdir;modify=20241211091500; .                (the listed directory: no entry)
+//   type=cdir;modify=20241211091500; .                (the listed directory: read, no entry)
 //   type=file name                                    (drafts before mlst-07: no ";")
 //   type=file;size=1024;modify=20230915083000;<TAB>report.pdf   (a tab after the facts)
 //   type=file;size=12;modify=20231001120000;  leading.txt       (the name " leading.txt")
@@ -71,7 +71,7 @@ std::optional<ParsedLine> parseFactsLine(std::string_view line) {
         std::string_view key = fact.substr(0, equals), value = fact.substr(equals + 1);
         if (equalsIgnoringCase(key, "type")) {
             if (equalsIgnoringCase(value, "cdir") || equalsIgnoringCase(value, "pdir")) {
-                return std::nullopt;
+                return ParsedLine{};  // read, and no entry: the name is empty
             }
             haveType = true;
             parsed.isDirectory = equalsIgnoringCase(value, "dir");

@@ -10,6 +10,12 @@
 //   NOTES.TXT;1   [SUMMARY]    1/3     2-AUG-2006 13:05  (RWE,RWE,RE,)
 //   A_NAME_TOO_LONG_FOR_THE_NAME_COLUMN.TXT;1
 //                        170774/170775  24-APR-2003 08:16:15  [FTP,SCOT]  (RWED,RWED,RE,)
+//     INDENTED_AND_LONG.TXT;1                                       (some indent the name;)
+//                                                                   (a blank line between)
+//      [GROUP,OWNER]  12  1-JAN-2020 12:00  (RWED,RWED,,)           (owner first)
+//   WRAPPED_TWICE.TXT;1
+//                   12  1-JAN-2020 12:00  [GROUP,OWNER]
+//                   (RWED,RWED,,)                                   (no entry by itself)
 //   SPLIT.TXT;1   18/  20   4-FEB-2005 08:00  [USER]  (RWED,RWED,RE,)  (used and allocated apart)
 //   Total of 3 files, 170787/170792 blocks.                             (skipped)
 
@@ -55,7 +61,47 @@ bool isVmsDate(std::string_view s) {
     return (year == 2 || year == 4) && allDigits(s.substr(pos + 1));
 }
 
+// "[GROUP,OWNER]", "[SYSTEM]", "[300,12]"
+bool isVmsOwner(std::string_view s) {
+    return s.size() > 2 && s.front() == '[' && s.back() == ']';
+}
+
+// "(RWED,RWED,RE,)", "(,,,)": four groups of the letters R, W, E, D.
+bool isVmsProtection(std::string_view s) {
+    if (s.size() < 5 || s.front() != '(' || s.back() != ')') {
+        return false;
+    }
+    int commas = 0;
+    for (char c : s.substr(1, s.size() - 2)) {
+        if (c == ',') {
+            ++commas;
+        } else if (c != 'R' && c != 'W' && c != 'E' && c != 'D') {
+            return false;
+        }
+    }
+    return commas == 3;
+}
+
 }  // namespace
+
+bool isVmsFieldsLine(const LineTokens& tokens) {
+    bool date = false, ownerOrProtection = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view field = tokens.text(i);
+        date = date || isVmsDate(field);
+        ownerOrProtection = ownerOrProtection || isVmsOwner(field) || isVmsProtection(field);
+    }
+    return date && ownerOrProtection;
+}
+
+bool isVmsTrailingFields(const LineTokens& tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!isVmsOwner(tokens.text(i)) && !isVmsProtection(tokens.text(i))) {
+            return false;
+        }
+    }
+    return tokens.size() > 0;
+}
 
 bool isVmsName(std::string_view token) {
     const std::size_t semicolon = token.rfind(';');

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "platform/ftp_session/list_case.h"
 
 namespace lumaro::ftp_session {
@@ -150,6 +154,119 @@ TEST(ListParser, LinksAreMarked) {
         std::optional<RemoteEntry> entry = c.mlsd ? parseMlsdLine(c.line) : parseListLine(c.line);
         ASSERT_TRUE(entry.has_value()) << c.line;
         EXPECT_EQ(entry->isLink, c.isLink) << c.line;
+    }
+}
+
+// Whole listings in forms real servers send that are easy to misread: VMS sizes in blocks of
+// 512 bytes (used/allocated), VMS names alone on a line (indented, or with a blank line
+// before their fields), the owner before the size, fields wrapped onto a third line, and MLSD
+// names that begin or end with blanks. A line of VMS fields whose name is lost never becomes
+// an entry named after its owner.
+TEST(ListingParser, ReadsWrappedAndReorderedVmsAndBlankMlsdNames) {
+    struct Case {
+        const char* listing;
+        ListingFormat format;
+        std::vector<std::tuple<std::string, std::uint64_t, bool>> entries;
+    };
+    const Case cases[] = {
+        {"FILE.TXT;1   4/8   1-JAN-2020 12:00:00  [GROUP,OWNER]  (RWED,RWED,,)\r\n"
+         "BIG.DAT;2    170774/170775  24-APR-2003 08:16:15  [FTP,SCOT]  (RWED,RWED,RE,)\r\n",
+         ListingFormat::List,
+         {{"FILE.TXT", 2048, false}, {"BIG.DAT", 87436288ull, false}}},
+        {"FILE.TXT;1  [GROUP,OWNER]  12  1-JAN-2020 12:00 (RWED,RWED,,)\r\n"
+         "SUB.DIR;1  [GROUP,OWNER]  1/3  1-JAN-2020 12:00 (RWE,RWE,,)\r\n",
+         ListingFormat::List,
+         {{"FILE.TXT", 6144, false}, {"SUB", 512, true}}},
+        {"Directory DISK$USER:[FTPUSER]\r\n"
+         "\r\n"
+         "  AN_INDENTED_NAME_TOO_LONG_FOR_ITS_COLUMN.TXT;1\r\n"
+         "        4/8  1-JAN-2020 12:00:00  [GROUP,OWNER]  (RWED,RWED,,)\r\n"
+         "A_NAME_WITH_A_BLANK_LINE_BEFORE_ITS_FIELDS.TXT;1\r\n"
+         "\r\n"
+         "        12  1-JAN-2020 12:00  [G,O]  (RWED,RWED,,)\r\n"
+         "OWNER_FIRST_AND_TOO_LONG_FOR_ITS_COLUMN.LIS;3\r\n"
+         "  [GROUP,OWNER]  7/9  1-JAN-2020 12:00  (RWED,RWED,,)\r\n"
+         "WRAPPED_TWICE_BECAUSE_IT_IS_EVEN_LONGER.TXT;1\r\n"
+         "        2/4  1-JAN-2020 12:00  [GROUP,OWNER]\r\n"
+         "        (RWED,RWED,,)\r\n"
+         "\r\n"
+         "Total of 4 files, 25/30 blocks.\r\n",
+         ListingFormat::List,
+         {{"AN_INDENTED_NAME_TOO_LONG_FOR_ITS_COLUMN.TXT", 2048, false},
+          {"A_NAME_WITH_A_BLANK_LINE_BEFORE_ITS_FIELDS.TXT", 6144, false},
+          {"OWNER_FIRST_AND_TOO_LONG_FOR_ITS_COLUMN.LIS", 3584, false},
+          {"WRAPPED_TWICE_BECAUSE_IT_IS_EVEN_LONGER.TXT", 1024, false}}},
+        // fields whose name line was lost: no entry named "[G,O] (RWED,RWED,,)"
+        {"        12  1-JAN-2020 12:00  [G,O]  (RWED,RWED,,)\r\n"
+         "NEXT.TXT;1   1/4  1-JAN-2020 12:00  [G,O]  (RWED,RWED,,)\r\n",
+         ListingFormat::List,
+         {{"NEXT.TXT", 512, false}}},
+        {"type=file;size=12;modify=20231001120000;  leading.txt\r\n"
+         "type=file;size=13;modify=20231001120000; trailing.txt  \r\n"
+         "type=dir;modify=20231001120000;   \r\n",
+         ListingFormat::Mlsd,
+         {{" leading.txt", 12, false}, {"trailing.txt  ", 13, false}, {"  ", 0, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listing);
+        std::vector<std::tuple<std::string, std::uint64_t, bool>> got;
+        for (const RemoteEntry& e : parseListing(c.listing, c.format)) {
+            got.emplace_back(e.name, e.size, e.isDirectory);
+        }
+        EXPECT_EQ(got, c.entries);
+    }
+}
+
+// The first line of a listing that no format reads is kept for the log; lines that are no
+// entry by nature and entries whose names are refused are not.
+TEST(ListingParser, KeepsTheFirstLineItCouldNotRead) {
+    struct Case {
+        std::vector<const char*> lines;
+        ListingFormat format;
+        const char* unreadable;  // nullptr: every line was read
+    };
+    const Case cases[] = {
+        {{"total 12", "合计 8", "drwxr-xr-x 2 0 0 4096 Mar 07 11:52 .",
+          "drwxr-xr-x 2 0 0 4096 Mar 07 11:52 ..", "-rw-r--r-- 1 0 0 5 Mar 07 11:52 bad\x01name",
+          "", "-rw-r--r-- 1 0 0 5 Mar 07 11:52 ok.txt"},
+         ListingFormat::List,
+         nullptr},
+        {{"-rw-r--r-- 1 0 0 5 Mar 07 11:52 a.txt", "this line is no entry at all",
+          "-rw-r--r-- 1 0 0 x5 Mar 07 11:52 b.txt"},
+         ListingFormat::List,
+         "this line is no entry at all"},
+        {{"Directory DISK$USER:[FTPUSER]", "", "FILE.TXT;2  4/8  1-JAN-2020 12:00  [G,O]",
+          "FILE.TXT;1  4/8  1-JAN-2020 12:00  [G,O]", "", "Total of 2 files, 8/16 blocks.",
+          "Grand total of 1 directory, 2 files, 8/16 blocks."},
+         ListingFormat::List,
+         nullptr},
+        {{"BIG.ISO;1  ******  6-MAY-2008 09:29  [G,O]  (RWED,RWED,,)",
+          "SECRET.TXT;1  %RMS-E-PRV, insufficient privilege or file protection violation"},
+         ListingFormat::List,
+         "BIG.ISO;1  ******  6-MAY-2008 09:29  [G,O]  (RWED,RWED,,)"},
+        {{"OK.TXT;1  1  1-JAN-2020 12:00", "LONELY-NAME-AT-THE-END.TXT;1"},
+         ListingFormat::List,
+         "LONELY-NAME-AT-THE-END.TXT;1"},
+        {{"type=cdir;modify=20241211091500; .", "type=pdir;modify=20241211091500; ..",
+          "type=file;size=1; a"},
+         ListingFormat::Mlsd,
+         nullptr},
+        {{"type=file;size=1; a", "-rw-r--r-- 1 0 0 3 Jan 1 2020 unix.txt", "size=1; no type"},
+         ListingFormat::Mlsd,
+         "-rw-r--r-- 1 0 0 3 Jan 1 2020 unix.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        ListingParser parser(c.format);
+        for (const char* line : c.lines) {
+            parser.addLine(std::string(line) + "\r\n");
+        }
+        parser.finish();
+        if (c.unreadable == nullptr) {
+            EXPECT_EQ(parser.firstUnreadableLine(), std::nullopt);
+        } else {
+            EXPECT_EQ(parser.firstUnreadableLine(), std::optional<std::string>(c.unreadable));
+        }
     }
 }
 
