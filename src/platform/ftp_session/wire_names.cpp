@@ -46,15 +46,21 @@ void WireNames::readListing(std::string_view wireDirectory, std::vector<RemoteEn
     std::vector<NameBytes> kinds;
     kinds.reserve(entries.size() - from);
     NameCounts evidence;
+    bool anyToRead = false;
     for (std::size_t i = from; i < entries.size(); ++i) {
         kinds.push_back(classifyName(entries[i].name));
         evidence.add(kinds.back());
+        anyToRead = anyToRead || kinds.back() != NameBytes::Ascii;
+    }
+    const std::string directory = wireDirectoryKey(wireDirectory);
+    if (!anyToRead) {
+        m_book->rememberListing(directory, {}, evidence);  // ASCII names read as their bytes
+        return;
     }
     NameEncoding leaning = evidence.leaning();
     if (leaning == NameEncoding::Unknown) {
         leaning = m_book->serverLeaning();
     }
-    const std::string directory = wireDirectoryKey(wireDirectory);
     NameCounts counts;
     std::vector<std::string> texts;
     std::vector<std::string_view> wires;
