@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -185,6 +186,55 @@ TEST(LumaroFtpCli, NamesOfBothEncodingsOnAServerThatSaysNeither) {
 
     RunResult listed = run(work, login + "ls " + quote(remote + utf8Dir));
     EXPECT_EQ(listed.out, "f\t10\t" + text::toUtf8("改.txt") + "\n") << listed.err;
+}
+
+// A folder holding one name twice, in GBK and in UTF-8 bytes: ls shows the two apart (the
+// UTF-8 one with its bytes written out), and get and rm given a shown name act on that entry.
+TEST(LumaroFtpCli, NamesThatReadAlikeAreShownApartAndReachedByTheShownName) {
+    test::TempDir root, work;
+    std::string error;
+    auto server = test::FtpServerProcess::startVsftpd(root.str(), work.str(), {}, error);
+    ASSERT_TRUE(server) << error;
+    const fs::path m = fs::path(server->writableArea()) / "m";
+    fs::create_directories(m);
+    test::writeFile(m / "中文.txt", "GBK bytes, 18 long");  // a GB18030 literal: the GBK bytes
+    test::writeFile(m / text::toUtf8("中文.txt"), "UTF-8 bytes: thirty-nine bytes of text.");
+    test::writeFile(m / text::toUtf8("子目录.log"), "log");  // most names here are UTF-8
+    test::writeFile(m / text::toUtf8("子目录.bak"), "bak");
+    for (const auto& entry : fs::recursive_directory_iterator(server->writableArea())) {
+        fs::permissions(entry.path(), fs::perms::all);  // vsftpd works as user "ftp"
+    }
+    const std::string login = "-H 127.0.0.1 -P " + std::to_string(server->port()) + " ";
+    const std::string remote = server->remoteArea() + "/m/";
+    const std::string utf8Shown = text::toUtf8("中文 [%E4%B8%AD%E6%96%87].txt");
+
+    RunResult listed = run(work, login + "ls " + quote(remote));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = listed.out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        lines.push_back(listed.out.substr(at, end - at));
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "f\t18\t" + text::toUtf8("中文.txt"), "f\t3\t" + text::toUtf8("子目录.bak"),
+                  "f\t3\t" + text::toUtf8("子目录.log"), "f\t39\t" + utf8Shown}))  // in byte order
+        << listed.err;
+
+    const std::pair<std::string, std::string> gets[] = {
+        {text::toUtf8("中文.txt"), "GBK bytes, 18 long"},
+        {utf8Shown, "UTF-8 bytes: thirty-nine bytes of text."}};
+    for (const auto& [name, content] : gets) {
+        const std::string local = (work.path() / "got").string();
+        RunResult got = run(work, login + "get " + quote(remote + name) + " " + quote(local));
+        EXPECT_EQ(got.status, 0) << name << ": " << got.err;
+        EXPECT_EQ(test::readFile(local), content) << name;
+    }
+
+    RunResult removed = run(work, login + "rm " + quote(remote + utf8Shown));
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_FALSE(fs::exists(m / text::toUtf8("中文.txt")));
+    EXPECT_EQ(test::readFile(m / "中文.txt"), "GBK bytes, 18 long");
 }
 
 // Over TLS by default; --tls and --trust for scripts. An unverifiable certificate without a

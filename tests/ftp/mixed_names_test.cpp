@@ -196,6 +196,58 @@ TEST_P(MixedNames, AFolderOfBothKindsListsAndReachesEveryName) {
     EXPECT_EQ(served.at("m"), std::nullopt);
 }
 
+// One file name and one directory name each held twice, in GBK and in UTF-8 bytes, as two
+// clients of different encodings leave them (most of the folder's names are UTF-8): the two
+// read alike, so the UTF-8 one is listed with its bytes written out, and every command given
+// a listed text acts on that very entry.
+TEST_P(MixedNames, NamesThatReadAlikeAreListedApartAndEachReachesItsOwnEntry) {
+    const std::string utf8File = "中文 [%E4%B8%AD%E6%96%87].txt";
+    const std::string utf8Dir = "子目录 [%E5%AD%90%E7%9B%AE%E5%BD%95]";
+    ServedFolder served(GetParam(),
+                        {{"t/中文.txt", "GBK bytes, 18 long"},
+                         {"t/" + toUtf8("中文.txt"), "UTF-8 bytes: thirty-nine bytes of text."},
+                         {"t/子目录/a.txt", "in the GBK directory"},
+                         {"t/" + toUtf8("子目录") + "/b.txt", "in the UTF-8 directory"},
+                         {"t/" + toUtf8("子目录.log"), "log"},
+                         {"t/" + toUtf8("子目录.bak"), "bak"}},
+                        {});
+    ASSERT_TRUE(served.connect(m_client)) << m_client.lastError().message;
+    const std::string t = served.remote("t");
+
+    std::vector<ftp_session::RemoteEntry> entries;
+    ASSERT_TRUE(m_client.listEntries(t + "/*", entries)) << m_client.lastError().message;
+    EXPECT_EQ(sortedNames(entries),
+              sorted({"中文.txt", utf8File, "子目录", utf8Dir, "子目录.log", "子目录.bak"}));
+    EXPECT_EQ(download(t + "/中文.txt"), "GBK bytes, 18 long");
+    EXPECT_EQ(download(t + "/" + utf8File), "UTF-8 bytes: thirty-nine bytes of text.");
+
+    // Into each directory: the path comes back as the listed text, and holds its own file.
+    const std::pair<std::string, std::string> directories[] = {{"子目录", "a.txt"},
+                                                               {utf8Dir, "b.txt"}};
+    for (const auto& [directory, file] : directories) {
+        if (GetParam() == Server::Pyftpdlib && directory == "子目录") {
+            continue;  // pyftpdlib answers CWD into a name that is not UTF-8 with 501
+        }
+        ASSERT_TRUE(m_client.setCurrentDirectory(t + "/" + directory))
+            << text::toUtf8(directory) << ": " << m_client.lastError().message;
+        EXPECT_EQ(m_client.getCurrentDirectory(), t + "/" + directory);
+        std::vector<ftp_session::RemoteEntry> inside;
+        ASSERT_TRUE(m_client.listEntries("*", inside));
+        EXPECT_EQ(sortedNames(inside), std::vector<std::string>{file});
+    }
+
+    // Deleting one row's file, or one row's tree, leaves its look-alike.
+    ASSERT_TRUE(m_client.deleteFile(t + "/中文.txt")) << m_client.lastError().message;
+    EXPECT_EQ(served.at("t/中文.txt"), std::nullopt);
+    EXPECT_EQ(served.at("t/" + toUtf8("中文.txt")), "UTF-8 bytes: thirty-nine bytes of text.");
+    ASSERT_TRUE(deleteTree(m_client, t + "/" + utf8Dir)) << m_client.lastError().message;
+    EXPECT_EQ(served.at("t/" + toUtf8("子目录")), std::nullopt);
+    EXPECT_EQ(served.at("t/子目录/a.txt"), "in the GBK directory");
+    ASSERT_TRUE(m_client.renameFile(t + "/" + utf8File, t + "/改名.txt"));
+    EXPECT_EQ(served.at("t/" + toUtf8("中文.txt")), std::nullopt);
+    EXPECT_EQ(served.at("t/" + toUtf8("改名.txt")), "UTF-8 bytes: thirty-nine bytes of text.");
+}
+
 // A folder of GBK names, some of which are also valid UTF-8 (GBK "图片", "目录", "锟斤拷"),
 // with one UTF-8 name and one valid in neither encoding: the GBK names settle the doubtful
 // ones; the bad one shows marked and is still reached; a new name is written as GBK.

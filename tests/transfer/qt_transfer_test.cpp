@@ -1,19 +1,22 @@
 // Uploading and downloading in the real (offscreen) Qt window against pyftpdlib: two files
 // and a folder go up through 上传钮 (which connects first), the two files come back into
 // another local folder through "下载(&X)", and every file is compared byte for byte. And a
-// run waiting for a server that went away, stopped with the mouse; and "全部下载(&Q)" met by
-// the mouse and the keyboard while it runs.
+// run waiting for a server that went away, stopped with the mouse; "全部下载(&Q)" met by
+// the mouse and the keyboard while it runs; and rows whose names read alike, each clicked and
+// acting on its own file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTest>
 #include <QTreeView>
 #include <algorithm>
 
 #include "app/settings_file.h"
 #include "ftp/connection_string.h"
 #include "ftp/run_reconnect.h"
+#include "platform/text/encoding.h"
 #include "support/qt/qt_program.h"
 #include "support/system/system_fixture.h"
 #include "transfer/download_engine.h"
@@ -188,6 +191,46 @@ TEST_F(QtTransfer, DownloadAllMetByHandWhileItRuns) {
     EXPECT_EQ(mw().状态条1.partText(2), transfer::downloadAllSummaryText(0, 4));
     const std::vector<std::string> verbs = held.verbs();
     EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "RETR"), 2);  // f1 held, f4 by the click
+}
+
+// A folder holding "中文.txt" in GBK and in UTF-8 bytes: the rows read apart, and rows
+// clicked with the mouse download and delete their own files.
+TEST_F(QtTransfer, ClickedRowsOfNamesThatReadAlikeActOnTheirOwnFiles) {
+    const std::string gbkContent = "GBK bytes, 18 long";
+    const std::string utf8Content = "UTF-8 bytes: thirty-nine bytes of text.";
+    const std::string utf8File = "中文 [%E4%B8%AD%E6%96%87].txt";
+    ScriptedServerConfig config;
+    config.files = {{"/中文.txt", gbkContent},  // a GB18030 literal: the GBK bytes
+                    {"/" + text::toUtf8("中文.txt"), utf8Content},
+                    {"/" + text::toUtf8("子目录.log"), "log"},  // most names here are UTF-8
+                    {"/" + text::toUtf8("子目录.bak"), "bak"}};
+    ScriptedFtpServer served(config);
+    app::SettingsFile settings(gb(program()));
+    settings.write(kConnectionString,
+                   ftp::formatConnectionString(
+                       {"本机", "127.0.0.1", std::to_string(served.port()), "u", "p"}));
+    settings.write(kLocalDirectories, gb(local()));
+    start();
+    ASSERT_TRUE(waitForWorkers());
+    windows->mainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainFrame()));
+    QTest::keyClick(windows->mainFrame(), Qt::Key_F5);  // connects and lists "/"
+    ASSERT_TRUE(waitUntil([&] { return mw().远程文件框.rowCount() == 4; }, 30));
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_EQ(sorted(remoteNames()), sorted({"中文.txt", utf8File, "子目录.log", "子目录.bak"}));
+
+    clickRows(mw().远程文件框, {utf8File});
+    ui::qt::clickOn(qt().下载钮.widget());
+    ASSERT_TRUE(waitUntil([&] { return idle() && mw().下载钮.caption() == "下载"; }, 30));
+    EXPECT_EQ(test::readFile(local() / text::toUtf8(utf8File)), utf8Content);
+    EXPECT_FALSE(fs::exists(local() / text::toUtf8("中文.txt")));
+
+    clickRows(mw().远程文件框, {"中文.txt"});
+    choose(mw().菜单项_删除文件或目录);
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_FALSE(served.tree().isFile("/中文.txt"));
+    EXPECT_EQ(served.tree().content("/" + text::toUtf8("中文.txt")), utf8Content);
+    EXPECT_EQ(sorted(remoteNames()), sorted({utf8File, "子目录.log", "子目录.bak"}));
 }
 
 }  // namespace

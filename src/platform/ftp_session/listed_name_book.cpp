@@ -15,8 +15,10 @@ std::string placeKey(std::string_view directory, std::string_view text) {
 void ListedNameBook::remember(std::string_view directory, std::string_view text,
                               std::string_view wire) {
     std::lock_guard lock(m_mutex);
-    if (m_byPlace.size() < kMaxNames) {
-        m_byPlace[placeKey(directory, text)] = std::string(wire);
+    std::string place = placeKey(directory, text);
+    if (m_byPlace.size() < kMaxNames || m_byPlace.count(place)) {
+        m_byPlace[std::move(place)] = std::string(wire);
+        m_textOf[placeKey(directory, wire)] = std::string(text);
     }
     if (m_byText.size() < kMaxNames || m_byText.count(std::string(text))) {
         m_byText[std::string(text)] = std::string(wire);
@@ -35,6 +37,27 @@ std::optional<std::string> ListedNameBook::wireOf(std::string_view directory,
         return anywhere->second;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ListedNameBook::wireListedIn(std::string_view directory,
+                                                        std::string_view text) const {
+    std::lock_guard lock(m_mutex);
+    auto here = m_byPlace.find(placeKey(directory, text));
+    return here == m_byPlace.end() ? std::nullopt : std::optional<std::string>(here->second);
+}
+
+std::optional<std::string> ListedNameBook::textOf(std::string_view directory,
+                                                  std::string_view wire) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_textOf.find(placeKey(directory, wire));
+    if (it == m_textOf.end()) {
+        return std::nullopt;
+    }
+    auto back = m_byPlace.find(placeKey(directory, it->second));
+    if (back == m_byPlace.end() || back->second != wire) {
+        return std::nullopt;  // the text now leads to other bytes: a later listing moved it
+    }
+    return it->second;
 }
 
 void ListedNameBook::rememberListing(std::string_view directory, NameCounts counts,

@@ -4,6 +4,10 @@
 // very bytes back whatever the name was shown as; and which encoding each listed directory's
 // names and the server's names as a whole are in, so that a new name is written alike.
 //
+// Texts and bytes go one to one within a directory: names whose bytes read alike are listed
+// under texts of their own (names_read_alike.h), so each text leads to its own bytes and the
+// bytes of a path the server tells (PWD) come back as the text the listing showed.
+//
 // Directories are keyed by their path as sent on the wire, without doubled or trailing "/"
 // (wireDirectoryKey). A name is looked up in its own directory first, then by its text alone,
 // since a path may reach a directory another way than its listing did.
@@ -31,6 +35,12 @@ public:
     // `text` (not ASCII) was listed in `directory` as the bytes `wire`.
     void remember(std::string_view directory, std::string_view text, std::string_view wire);
     std::optional<std::string> wireOf(std::string_view directory, std::string_view text) const;
+    // The bytes `text` was listed as in `directory` itself, not elsewhere.
+    std::optional<std::string> wireListedIn(std::string_view directory,
+                                            std::string_view text) const;
+    // The text the bytes `wire` were last listed as in `directory`, when that text still leads
+    // to them; nothing for bytes never listed there.
+    std::optional<std::string> textOf(std::string_view directory, std::string_view wire) const;
 
     // A listing of `directory` read `counts` of its names as UTF-8 and as GBK (replacing what
     // an earlier listing of it said); `evidence` counts its names that could be read just one
@@ -44,6 +54,7 @@ private:
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, std::string> m_byPlace;  // directory + '\0' + text → wire
     std::unordered_map<std::string, std::string> m_byText;   // text → wire, the latest listed
+    std::unordered_map<std::string, std::string> m_textOf;   // directory + '\0' + wire → text
     std::unordered_map<std::string, NameEncoding> m_directories;
     NameCounts m_evidence;
 };

@@ -1,5 +1,6 @@
 #include "platform/ftp_session/wire_names.h"
 
+#include "platform/ftp_session/names_read_alike.h"
 #include "platform/text/encoding.h"
 
 namespace lumaro::ftp_session {
@@ -45,28 +46,47 @@ void WireNames::readListing(std::string_view wireDirectory, std::vector<RemoteEn
     std::vector<NameBytes> kinds;
     kinds.reserve(entries.size() - from);
     NameCounts evidence;
+    bool anyToRead = false;
     for (std::size_t i = from; i < entries.size(); ++i) {
         kinds.push_back(classifyName(entries[i].name));
         evidence.add(kinds.back());
+        anyToRead = anyToRead || kinds.back() != NameBytes::Ascii;
+    }
+    const std::string directory = wireDirectoryKey(wireDirectory);
+    if (!anyToRead) {
+        m_book->rememberListing(directory, {}, evidence);  // ASCII names read as their bytes
+        return;
     }
     NameEncoding leaning = evidence.leaning();
     if (leaning == NameEncoding::Unknown) {
         leaning = m_book->serverLeaning();
     }
-    const std::string directory = wireDirectoryKey(wireDirectory);
     NameCounts counts;
+    std::vector<std::string> texts;
+    std::vector<std::string_view> wires;
+    texts.reserve(kinds.size());
+    wires.reserve(kinds.size());
     for (std::size_t i = from; i < entries.size(); ++i) {
         const NameBytes kind = kinds[i - from];
+        wires.push_back(entries[i].name);
         if (kind == NameBytes::Ascii) {
+            texts.push_back(entries[i].name);
             continue;
         }
         const NameEncoding reading = readingOf(kind, leaning);
         if (kind != NameBytes::Neither) {
             counts.add(reading == NameEncoding::Utf8 ? NameBytes::Utf8Only : NameBytes::GbOnly);
         }
-        std::string text = nameText(entries[i].name, reading);
-        m_book->remember(directory, text, entries[i].name);
-        entries[i].name = std::move(text);
+        texts.push_back(nameText(entries[i].name, reading));
+    }
+    // Each shown text must lead back to its own entry's bytes.
+    setApartNamesReadAlike(texts, wires);
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        std::string& text = texts[i - from];
+        if (kinds[i - from] != NameBytes::Ascii) {
+            m_book->remember(directory, text, entries[i].name);
+            entries[i].name = std::move(text);
+        }
     }
     m_book->rememberListing(directory, counts, evidence);
 }
@@ -86,11 +106,28 @@ std::string WireNames::fromWire(std::string_view bytes) const {
             path += part;
             return;
         }
-        const std::string text = nameText(part, readingOf(kind, leaning));
-        m_book->remember(wireDirectoryKey(prefix), text, part);
-        path += text;
+        path += partText(wireDirectoryKey(prefix), part, readingOf(kind, leaning));
     });
     return path;
+}
+
+// As its directory's listing showed it; else read, and set apart from a listed name of other
+// bytes that reads alike.
+std::string WireNames::partText(const std::string& directoryKey, std::string_view part,
+                                NameEncoding reading) const {
+    if (std::optional<std::string> listed = m_book->textOf(directoryKey, part)) {
+        return *listed;
+    }
+    std::string text = nameText(part, reading);
+    while (true) {
+        const std::optional<std::string> taken = m_book->wireListedIn(directoryKey, text);
+        if (!taken || *taken == part) {
+            break;
+        }
+        text = nameWithBytes(text, part);
+    }
+    m_book->remember(directoryKey, text, part);
+    return text;
 }
 
 NameEncoding WireNames::newNameEncoding(const std::string& directoryKey) const {

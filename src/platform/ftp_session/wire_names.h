@@ -5,7 +5,8 @@
 // only one way are read that way; bytes valid both as UTF-8 and as GBK are UTF-8 on a server
 // that announced UTF8, else read the way most of the listing's other names are (or, when they
 // do not tell, the server's names so far), UTF-8 when nothing tells; bytes valid in neither
-// show with U+FFFD. Each name is remembered with its bytes in the ListedNameBook.
+// show with U+FFFD. Names of different bytes that read alike are shown apart
+// (names_read_alike.h). Each name is remembered with its bytes in the ListedNameBook.
 //
 // Going out, a name the server listed goes back as the bytes it was listed in, whatever it
 // was shown as; a new name is written as UTF-8 on a server that announced UTF8, else as the
@@ -49,6 +50,8 @@ public:
 
 private:
     NameEncoding readingOf(NameBytes kind, NameEncoding leaning) const;
+    std::string partText(const std::string& directoryKey, std::string_view part,
+                         NameEncoding reading) const;
     NameEncoding newNameEncoding(const std::string& directoryKey) const;
     std::optional<std::string> componentToWire(const std::string& directoryKey,
                                                std::string_view part, FtpError& error) const;

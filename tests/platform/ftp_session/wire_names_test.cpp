@@ -166,5 +166,71 @@ TEST(WireNames, RepliedPathsGoBackAsTheyCame) {
     EXPECT_EQ(names.toWire(path, error), wire);
 }
 
+// Names of different bytes that read alike (one name written by a UTF-8 client and by a GBK
+// client; two names valid in no encoding) are shown apart: the lowest bytes keep the text,
+// the others show their bytes before the extension; each text goes back as its own bytes.
+TEST(WireNames, NamesThatReadAlikeAreShownApart) {
+    struct Case {
+        const char* what;
+        Utf8Said said;
+        std::vector<std::string> wire;
+        std::vector<std::string> texts;
+    };
+    const std::string utf8Name = "中文 [%E4%B8%AD%E6%96%87].txt";
+    const Case cases[] = {
+        {"UTF-8 and GBK bytes of one file name",
+         Utf8Said::Announced,
+         {toUtf8("中文.txt"), "中文.txt", "a.txt"},
+         {utf8Name, "中文.txt", "a.txt"}},
+        {"UTF-8 and GBK bytes of one directory name, no extension",
+         Utf8Said::Nothing,
+         {toUtf8("子目录"), "子目录", toUtf8("数据.bin")},
+         {"子目录 [%E5%AD%90%E7%9B%AE%E5%BD%95]", "子目录", "数据.bin"}},
+        {"an extension that is not ASCII: every byte in the brackets",
+         Utf8Said::Announced,
+         {"报告.文", toUtf8("报告.文")},
+         {"报告.文", "报告 [%E6%8A%A5%E5%91%8A%2E%E6%96%87].文"}},
+        {"valid in neither encoding, both shown with U+FFFD",
+         Utf8Said::Nothing,
+         {"\xFF\xFF.bin", "\xFF\xFE.bin"},
+         {kBad + kBad + " [%FF%FF].bin", kBad + kBad + ".bin"}},
+        {"a real name that already reads like the set-apart one",
+         Utf8Said::Announced,
+         {"中文 [%E4%B8%AD%E6%96%87].txt", toUtf8("中文.txt"), "中文.txt"},
+         {utf8Name, "中文 [%E4%B8%AD%E6%96%87] [%E4%B8%AD%E6%96%87].txt", "中文.txt"}},
+        {"the same bytes listed twice keep one text",
+         Utf8Said::Nothing,
+         {"中文.txt", "中文.txt"},
+         {"中文.txt", "中文.txt"}},
+    };
+    for (const Case& c : cases) {
+        const WireNames names = wireNames(c.said);
+        const std::vector<std::string>& expected = c.texts;
+        EXPECT_EQ(readNames(names, "/d", c.wire), expected) << c.what;
+        for (std::size_t i = 0; i < c.wire.size(); ++i) {
+            FtpError error;
+            EXPECT_EQ(names.toWire("/d/" + expected[i], error), "/d/" + c.wire[i]) << c.what;
+        }
+    }
+}
+
+// A directory told by PWD comes back as the text its listing showed, set apart or not; one
+// never listed that reads like a listed one of other bytes is set apart too.
+TEST(WireNames, RepliedPathsKeepTheTextsTheirListingShowed) {
+    const WireNames names = wireNames(Utf8Said::Nothing);
+    readNames(names, "/", {toUtf8("子目录"), "子目录", toUtf8("数据.bin")});
+    const std::string utf8Dir = "/子目录 [%E5%AD%90%E7%9B%AE%E5%BD%95]";
+    EXPECT_EQ(names.fromWire(toUtf8("/子目录")), utf8Dir);
+    EXPECT_EQ(names.fromWire("/子目录"), "/子目录");
+    readNames(names, "/m", {"子目录"});
+    EXPECT_EQ(names.fromWire("/m/" + toUtf8("子目录")), "/m" + utf8Dir);
+    // And back out: each text is still its own bytes.
+    FtpError error;
+    EXPECT_EQ(names.toWire(utf8Dir + "/x", error), toUtf8("/子目录") + "/x");
+    EXPECT_EQ(names.toWire("/子目录/x", error), "/子目录/x");
+    EXPECT_EQ(names.toWire("/m" + utf8Dir, error), "/m" + toUtf8("/子目录"));
+    EXPECT_EQ(names.toWire("/m/子目录", error), "/m/子目录");
+}
+
 }  // namespace
 }  // namespace lumaro::ftp_session
