@@ -84,8 +84,12 @@ private:
     };
 
     std::vector<FoundEntry> listableEntries(const std::string& directory) const;
+    static std::vector<bool> directoryFlags(const std::string& directory,
+                                            const std::vector<FoundEntry>& found);
+    static void collectInNameOrder(std::vector<FoundEntry>& found, std::vector<bool>& isDirectory);
     std::vector<FoundEntry> addDirectoryEntries(const std::string& directory,
-                                                std::vector<FoundEntry> found);
+                                                const std::vector<FoundEntry>& found,
+                                                const std::vector<bool>& isDirectory);
     void addFileEntries(const std::string& directory, const std::vector<FoundEntry>& files);
     bool appendFileEntry(const std::string& name, const std::string& fullPath, std::int64_t size);
     void sizeColumnsToEntries();

@@ -140,7 +140,7 @@ protected:
 
 // --- listing
 
-TEST_F(LocalBrowserTest, DirectoriesInReverseThenFilesGroupedByExtension) {
+TEST_F(LocalBrowserTest, DirectoriesByNameThenFilesByNameInTheirExtensionGroups) {
     for (const char* name : {"A", "B", "C"}) {
         makeDir(name);
     }
@@ -155,21 +155,10 @@ TEST_F(LocalBrowserTest, DirectoriesInReverseThenFilesGroupedByExtension) {
     ASSERT_EQ(::symlink("missing", at("dangling.txt").c_str()), 0);
     show(root());
 
-    // Directories (and the dot-less README) in the reverse of the directory's own order, then
-    // the files grouped; no hidden name, no pipe, no dangling link.
-    const std::set<std::string> directoryNames{"A", "B", "C", "README", "toA"};
-    Strings directories;
-    Strings files;
-    for (const std::string& name : enumerated(root())) {
-        (directoryNames.count(name) != 0 ? directories : files).push_back(name);
-    }
-    ASSERT_EQ(files.size(), 4u) << "x.txt y.doc z.txt link.txt";
-    std::reverse(directories.begin(), directories.end());
-    Strings expected = directories;
-    for (const std::string& name : groupByExtension(files)) {
-        expected.push_back(name);
-    }
-    EXPECT_EQ(captions(), expected);
+    // Directories (and the dot-less README) by name, then the files grouped by extension, by
+    // name within each group; no hidden name, no pipe, no dangling link.
+    EXPECT_EQ(captions(),
+              (Strings{"A", "B", "C", "README", "toA", "link.txt", "x.txt", "z.txt", "y.doc"}));
 
     EXPECT_EQ(sizeOf("A"), "");
     EXPECT_EQ(sizeOf("README"), "");
