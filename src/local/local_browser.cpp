@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "app/hidden_names.h"
 #include "app/path_rules.h"
 #include "local/collection_order.h"
 #include "local/group_by_extension.h"
@@ -23,11 +24,12 @@ namespace {
 constexpr char kSeparator = app::kLocalSeparator;
 
 // Entries the listing takes: a directory or a file (not a device, socket or pipe, and not a
-// dangling link, whose attributes cannot be read), and no name starting with ".".
-bool isListable(const filesystem::DirectoryEntry& entry) {
+// dangling link, whose attributes cannot be read), never "." nor "..", and a name starting
+// with "." only while hidden names are shown.
+bool isListable(const filesystem::DirectoryEntry& entry, bool hiddenShown) {
     const bool kind = entry.attributes >= 0 &&
                       (entry.attributes & (filesystem::kDirectory | filesystem::kArchive)) != 0;
-    return kind && !entry.name.empty() && entry.name.front() != '.';
+    return kind && app::isShownName(entry.name, hiddenShown);
 }
 
 // The directory a dropped path lies in. A path right below the root lies in "/" (the text
@@ -104,9 +106,10 @@ void LocalBrowser::collectInNameOrder(std::vector<FoundEntry>& found,
 std::vector<LocalBrowser::FoundEntry> LocalBrowser::listableEntries(
     const std::string& directory) const {
     std::vector<FoundEntry> found;
+    const bool hiddenShown = m_deps.hiddenNames.shown();
     filesystem::enumerateDirectory(directory + "*.*",
-                                   [&found](const filesystem::DirectoryEntry& e) {
-                                       if (isListable(e)) {
+                                   [&found, hiddenShown](const filesystem::DirectoryEntry& e) {
+                                       if (isListable(e, hiddenShown)) {
                                            found.push_back({e.name, e.attributes, e.size});
                                        }
                                        return true;

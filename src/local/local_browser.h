@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/hidden_names.h"
 #include "app/settings_file.h"
 #include "icons/file_icons.h"
 #include "local/shown_names.h"
@@ -34,6 +35,8 @@ struct LocalBrowserDeps {
     icons::FileIcons& icons;  // iconIndexFor(path, false)
     // The shell's "open" for a file; its outcome is not looked at.
     std::function<void(const std::string& path)> openWithShell;
+    // Whether names starting with "." are listed.
+    const app::HiddenNames& hiddenNames;
 };
 
 class LocalBrowser {

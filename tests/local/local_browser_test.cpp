@@ -41,9 +41,9 @@ protected:
         list().copyImagesFrom(mw().远程文件框);
         mw().拖放对象1.registerArea(list());
         m_icons = std::make_unique<icons::FileIcons>(list(), m_iconTemp.str());
-        m_browser = std::make_unique<LocalBrowser>(
-            LocalBrowserDeps{mw().本地目录框, list(), mw().dialogs, m_settings, *m_icons,
-                             [this](const std::string& path) { m_opened.push_back(path); }});
+        m_browser = std::make_unique<LocalBrowser>(LocalBrowserDeps{
+            mw().本地目录框, list(), mw().dialogs, m_settings, *m_icons,
+            [this](const std::string& path) { m_opened.push_back(path); }, m_hiddenNames});
         wireEvents();
     }
     void TearDown() override {
@@ -132,6 +132,7 @@ protected:
     test::TempDir m_iconTemp{"lumaro-local-icons"};
     test::TempDir m_settingsDir{"lumaro-local-settings"};
     app::SettingsFile m_settings{m_settingsDir.str()};
+    app::HiddenNames m_hiddenNames;
     std::unique_ptr<icons::FileIcons> m_icons;
     std::unique_ptr<LocalBrowser> m_browser;
     Strings m_opened;
