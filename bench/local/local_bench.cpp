@@ -139,10 +139,11 @@ int main(int argc, char** argv) {
     lumaro::icons::IconServices withoutDrawing = lumaro::icons::shellIconServices();
     withoutDrawing.renderIconBmp32OnBlack = nullptr;  // files outside the table get picture 5
     lumaro::icons::FileIcons plainIcons(mw.上传文件框, temp, withoutDrawing);
+    const lumaro::app::HiddenNames hiddenNames;
     auto browserWith = [&](lumaro::icons::FileIcons& iconLookup) {
         return lumaro::local::LocalBrowser(
             lumaro::local::LocalBrowserDeps{mw.本地目录框, mw.上传文件框, mw.dialogs, settings,
-                                            iconLookup, [](const std::string&) {}});
+                                            iconLookup, [](const std::string&) {}, hiddenNames});
     };
     lumaro::local::LocalBrowser browser = browserWith(icons);
     lumaro::local::LocalBrowser browserNoDrawing = browserWith(plainIcons);

@@ -16,6 +16,7 @@ inline constexpr std::string_view kAutoConnect = "自动连接";        // "真"
 inline constexpr std::string_view kConnectionString = "IP信息";     // name|host|port|user|pass
 inline constexpr std::string_view kLegacyServerNames = "IP数据";    // "|"-separated legacy list
 inline constexpr std::string_view kSelectedServer = "当前IP";       // position in the name list
+inline constexpr std::string_view kShowHidden = "显示隐藏文件";  // "真" shows names starting "."
 }  // namespace settings_keys
 
 class SettingsFile {

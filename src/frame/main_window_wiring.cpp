@@ -10,6 +10,8 @@ namespace {
 
 void wireWindowEvents(Process& s) {
     ui::MainWindow& w = s.main;
+    w.window.created.subscribe(  // hidden names as stored, before start-up lists
+        [&s] { s.hiddenNamesItem.restore(); });
     w.window.created.subscribe([&s] { s.startup.startUp(); });  // start-up
     w.window.created.subscribe(  // the keyboard starts on the local list, not on a button
         [&w] { w.上传文件框.setFocus(); });
@@ -35,6 +37,8 @@ void wireConnection(Process& s) {
     w.菜单项_断开.triggered.subscribe(disconnect);  // "断开(&D)", F6
     w.菜单项_启动窗口自动连接.triggered.subscribe(  // auto-connect toggle
         [&s] { s.startup.toggleAutoConnect(); });
+    w.菜单项_显示隐藏文件.triggered.subscribe(  // hidden names toggle: both lists again
+        [&s] { s.hiddenNamesItem.toggle(); });
     w.菜单项_FTP服务器管理.triggered.subscribe(  // Ctrl+G: the server window
         [&s] { s.serverManager.open(); });
 }

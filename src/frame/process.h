@@ -11,8 +11,10 @@
 
 #include "app/activity_log.h"
 #include "app/download_progress.h"
+#include "app/hidden_names.h"
 #include "app/run_verdicts.h"
 #include "app/settings_file.h"
+#include "frame/hidden_names_item.h"
 #include "frame/process_options.h"
 #include "frame/startup_shutdown.h"
 #include "ftp/connection_manager.h"
@@ -56,8 +58,9 @@ public:
     ftp::TlsQuestionBoxes tlsQuestions;  // what a connect asks about certificates and clear text
     app::DownloadProgress progress;
     icons::FileIcons icons;
-    ftp::ListedDirectory listed;  // the directory the remote rows were listed from
-    app::RunVerdicts verdicts;    // failed verdicts of transfer runs
+    ftp::ListedDirectory listed;   // the directory the remote rows were listed from
+    app::RunVerdicts verdicts;     // failed verdicts of transfer runs
+    app::HiddenNames hiddenNames;  // whether both lists show names starting with "."
 
     ftp::ConnectionManager connection;
     ftp::RemoteBrowser remote;
@@ -66,6 +69,7 @@ public:
     remote_ops::RemoteCreateRename remoteEdit;
     remote_ops::RemoteDelete remoteDelete;
     StartupShutdown startup;
+    HiddenNamesItem hiddenNamesItem;
     profiles::ProfileStore profileStore;
     profiles::ServerManager serverManager;
 

@@ -103,10 +103,12 @@ public:
     std::uint64_t sessionNumber() const;
 
     // Lists the pattern's directory and keeps the names matching its last part; "*.*" and "*"
-    // match every name. Fills `names` and, when given, `sizes` (64-bit byte counts) in the
-    // server's order. Returns the count; 0 when the listing fails or finds nothing.
+    // match every name. Fills `names` and, when given, `sizes` (64-bit byte counts) and
+    // `directories` (the listing's directory flags) in the server's order. Returns the count;
+    // 0 when the listing fails or finds nothing.
     int listDirectory(const std::string& pattern, std::vector<std::string>& names,
-                      std::vector<std::uint64_t>* sizes = nullptr);
+                      std::vector<std::uint64_t>* sizes = nullptr,
+                      std::vector<bool>* directories = nullptr);
     // The same listing with every entry's directory flag. False when the listing fails.
     // ListCommand::List lists with LIST even where the server offers MLSD (list_parser.h).
     bool listEntries(const std::string& pattern, std::vector<ftp_session::RemoteEntry>& entries,

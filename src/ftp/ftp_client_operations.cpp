@@ -125,11 +125,14 @@ bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>
 }
 
 int FtpClient::listDirectory(const std::string& pattern, std::vector<std::string>& names,
-                             std::vector<std::uint64_t>* sizes) {
+                             std::vector<std::uint64_t>* sizes, std::vector<bool>* directories) {
     CallGuard call(*this);
     names.clear();
     if (sizes) {
         sizes->clear();
+    }
+    if (directories) {
+        directories->clear();
     }
     std::vector<RemoteEntry> entries;
     if (!listEntries(pattern, entries)) {
@@ -139,6 +142,9 @@ int FtpClient::listDirectory(const std::string& pattern, std::vector<std::string
         names.push_back(std::move(entry.name));
         if (sizes) {
             sizes->push_back(entry.size);
+        }
+        if (directories) {
+            directories->push_back(entry.isDirectory);
         }
     }
     return static_cast<int>(names.size());

@@ -45,7 +45,8 @@ void RemoteBrowser::listRemoteDirectorySince(std::uint64_t verdictsBefore) {
     const unsigned long long listing = ++m_lastStarted;
     std::vector<std::string> names;
     std::vector<std::uint64_t> sizes;
-    if (m.ftp.listDirectory(pattern, names, &sizes) == 0) {
+    std::vector<bool> directories;
+    if (m.ftp.listDirectory(pattern, names, &sizes, &directories) == 0) {
         names.clear();
     }
     // Both rules also look for the bare name in the process's current directory; one read of
@@ -59,7 +60,9 @@ void RemoteBrowser::listRemoteDirectorySince(std::uint64_t verdictsBefore) {
         return local.mayHold(name) ? m.icons.iconIndexFor(name, true)
                                    : m.icons.iconIndexForAbsentName(name);
     };
-    fill(listing, directory, remoteRows(names, sizes, isDirectory, iconFor), verdictsBefore);
+    const HiddenRows hidden{m.hiddenNames.shown(), &directories};
+    fill(listing, directory, remoteRows(names, sizes, isDirectory, iconFor, hidden),
+         verdictsBefore);
 }
 
 void RemoteBrowser::fill(unsigned long long listing, const std::string& directory,
@@ -99,7 +102,8 @@ void RemoteBrowser::openRemoteEntry() {
         return;
     }
     const std::string name = m.main.远程文件框.cellText(selected.front(), 0);
-    if (!app::isDirectoryPath(name, true)) {
+    const std::string sizeText = m.main.远程文件框.cellText(selected.front(), 1);
+    if (!hiddenRowIsDirectory(name, sizeText).value_or(app::isDirectoryPath(name, true))) {
         return;  // a file: the download engine opens it
     }
     if (!m.main.远程文件框.isEnabled()) {
@@ -151,6 +155,12 @@ void RemoteBrowser::refreshRemote() {
 
 void RemoteBrowser::enterPressed() {
     listRemoteDirectory();
+}
+
+void RemoteBrowser::relistIfConnected() {
+    if (m.connection.isConnected()) {
+        listOnWorker(nullptr);
+    }
 }
 
 }  // namespace lumaro::ftp

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "app/hidden_names.h"
 #include "app/run_verdicts.h"
 #include "ftp/connection_manager.h"
 #include "ftp/ftp_client.h"
@@ -38,6 +39,7 @@ struct RemoteBrowserDeps {
     platform::Workers& workers;
     ListedDirectory& listed;
     const app::RunVerdicts& verdicts;
+    const app::HiddenNames& hiddenNames;
 };
 
 class RemoteBrowser {
@@ -55,6 +57,9 @@ public:
     void goUpRemote();     // 反退钮
     void refreshRemote();  // "刷新(&A)", on the user-interface thread
     void enterPressed();   // Enter in FTP目录框
+    // Lists the directory again on a worker while connected (hidden names were switched on or
+    // off); without a connection the list stays as it is and nothing connects.
+    void relistIfConnected();
 
 private:
     bool connectFirst();

@@ -1,5 +1,6 @@
 #include "ftp/remote_rows.h"
 
+#include "app/hidden_names.h"
 #include "platform/text/gb_text.h"
 #include "platform/text/number_format.h"
 
@@ -8,15 +9,19 @@ namespace lumaro::ftp {
 std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
                                   const std::vector<std::uint64_t>& sizes,
                                   const std::function<bool(std::string_view)>& isDirectory,
-                                  const std::function<int(std::string_view)>& iconFor) {
+                                  const std::function<int(std::string_view)>& iconFor,
+                                  const HiddenRows& hidden) {
     std::vector<RemoteRow> rows;
     std::vector<std::size_t> files;
     for (std::size_t i = names.size(); i-- > 0;) {
         const std::string& name = names[i];
-        if (!name.empty() && name[0] == '.') {
+        if (!app::isShownName(name, hidden.shown)) {
             continue;
         }
-        if (isDirectory(name)) {
+        const bool listedDirectory = hidden.listedAsDirectory != nullptr &&
+                                     i < hidden.listedAsDirectory->size() &&
+                                     (*hidden.listedAsDirectory)[i];
+        if (app::isHiddenName(name) ? listedDirectory : isDirectory(name)) {
             rows.push_back({name, 0, {}});
         } else {
             files.push_back(i);
@@ -32,6 +37,13 @@ std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
 
 std::string remoteSizeText(std::uint64_t bytes) {
     return text::kilobytesRounded(static_cast<std::int64_t>(bytes));
+}
+
+std::optional<bool> hiddenRowIsDirectory(std::string_view name, std::string_view sizeText) {
+    if (!app::isHiddenName(name)) {
+        return std::nullopt;
+    }
+    return sizeText.empty();
 }
 
 RemoteParent remoteParent(std::string_view directory) {

@@ -17,13 +17,27 @@ struct RemoteRow {
     std::string sizeText;  // empty for a directory
 };
 
+// Names starting with ".": left out, unless the user shows them; then each is a directory or a
+// file as the listing told (`listedAsDirectory`, by position), since the name rule says nothing
+// of ".htaccess" or ".git".
+struct HiddenRows {
+    bool shown = false;
+    const std::vector<bool>* listedAsDirectory = nullptr;
+};
+
 // Directories first, in the reverse of the server's order, then files in the server's order;
-// names starting with "." are dropped. A file's size text is its byte count in KB rounded to
-// three decimals (64-bit, so sizes of 2 GiB and more show their true value).
+// "." and ".." are dropped, and so are hidden names unless shown. A file's size text is its
+// byte count in KB rounded to three decimals (64-bit, so sizes of 2 GiB and more show their
+// true value).
 std::vector<RemoteRow> remoteRows(const std::vector<std::string>& names,
                                   const std::vector<std::uint64_t>& sizes,
                                   const std::function<bool(std::string_view)>& isDirectory,
-                                  const std::function<int(std::string_view)>& iconFor);
+                                  const std::function<int(std::string_view)>& iconFor,
+                                  const HiddenRows& hidden = {});
+
+// The kind of a row whose name starts with ".": a directory exactly when it shows no size (a
+// file's row always shows one). Nothing for other names, which the name rule decides.
+std::optional<bool> hiddenRowIsDirectory(std::string_view name, std::string_view sizeText);
 
 // A file's size text in the remote list: its byte count in KB, rounded to three decimals.
 std::string remoteSizeText(std::uint64_t bytes);

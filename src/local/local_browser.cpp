@@ -4,13 +4,16 @@
 #include <optional>
 #include <unordered_map>
 
+#include "app/hidden_names.h"
 #include "app/path_rules.h"
+#include "local/collection_order.h"
 #include "local/group_by_extension.h"
 #include "local/local_history.h"
 #include "platform/filesystem/attributes.h"
 #include "platform/filesystem/directory_search.h"
 #include "platform/filesystem/file_operations.h"
 #include "platform/text/gb_text.h"
+#include "platform/text/name_order.h"
 #include "platform/text/number_format.h"
 #include "platform/threads/held_locks.h"
 
@@ -21,11 +24,12 @@ namespace {
 constexpr char kSeparator = app::kLocalSeparator;
 
 // Entries the listing takes: a directory or a file (not a device, socket or pipe, and not a
-// dangling link, whose attributes cannot be read), and no name starting with ".".
-bool isListable(const filesystem::DirectoryEntry& entry) {
+// dangling link, whose attributes cannot be read), never "." nor "..", and a name starting
+// with "." only while hidden names are shown.
+bool isListable(const filesystem::DirectoryEntry& entry, bool hiddenShown) {
     const bool kind = entry.attributes >= 0 &&
                       (entry.attributes & (filesystem::kDirectory | filesystem::kArchive)) != 0;
-    return kind && !entry.name.empty() && entry.name.front() != '.';
+    return kind && app::isShownName(entry.name, hiddenShown);
 }
 
 // The directory a dropped path lies in. A path right below the root lies in "/" (the text
@@ -55,19 +59,57 @@ void LocalBrowser::listLocalDirectory() {
         platform::MarkedLock lock(m_shownDirectoryMutex);
         m_shownDirectory = directory;
     }
+    std::vector<bool> isDirectory = directoryFlags(directory, found);
+    collectInNameOrder(found, isDirectory);
     // The set first: a download adding a row in between then stays known to it.
     m_shown.clear();
     m_deps.上传文件框.clear();
-    const std::vector<FoundEntry> files = addDirectoryEntries(directory, std::move(found));
+    const std::vector<FoundEntry> files = addDirectoryEntries(directory, found, isDirectory);
     addFileEntries(directory, files);
+}
+
+// Which entries the listing adds as directories: the directory rule, over the attributes the
+// enumeration has just read rather than reading them again for every name.
+std::vector<bool> LocalBrowser::directoryFlags(const std::string& directory,
+                                               const std::vector<FoundEntry>& found) {
+    std::vector<bool> isDirectory(found.size(), false);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const FoundEntry& entry = found[i];
+        const app::LocalEntryQuery enumerated = [&entry](std::string_view) {
+            return std::optional<int>(entry.attributes);
+        };
+        isDirectory[i] = app::isDirectoryPath(directory + entry.name, false, enumerated);
+    }
+    return isDirectory;
+}
+
+// The enumeration's own order means nothing to a person (hash order on many file systems):
+// collect the names so that the listing's steps show them by name (see collectionOrder).
+void LocalBrowser::collectInNameOrder(std::vector<FoundEntry>& found,
+                                      std::vector<bool>& isDirectory) {
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (const FoundEntry& entry : found) {
+        names.push_back(entry.name);
+    }
+    std::vector<FoundEntry> ordered;
+    std::vector<bool> flags;
+    ordered.reserve(found.size());
+    for (const std::size_t i : collectionOrder(names, isDirectory, text::availableHanziOrder())) {
+        ordered.push_back(std::move(found[i]));
+        flags.push_back(isDirectory[i]);
+    }
+    found = std::move(ordered);
+    isDirectory = std::move(flags);
 }
 
 std::vector<LocalBrowser::FoundEntry> LocalBrowser::listableEntries(
     const std::string& directory) const {
     std::vector<FoundEntry> found;
+    const bool hiddenShown = m_deps.hiddenNames.shown();
     filesystem::enumerateDirectory(directory + "*.*",
-                                   [&found](const filesystem::DirectoryEntry& e) {
-                                       if (isListable(e)) {
+                                   [&found, hiddenShown](const filesystem::DirectoryEntry& e) {
+                                       if (isListable(e, hiddenShown)) {
                                            found.push_back({e.name, e.attributes, e.size});
                                        }
                                        return true;
@@ -76,28 +118,23 @@ std::vector<LocalBrowser::FoundEntry> LocalBrowser::listableEntries(
 }
 
 // Adds the directories among `found`, last found first, and returns the other entries in the
-// order they were found. The directory rule looks at the attributes the enumeration has just
-// read, rather than reading them again for every name.
+// order they were found.
 std::vector<LocalBrowser::FoundEntry> LocalBrowser::addDirectoryEntries(
-    const std::string& directory, std::vector<FoundEntry> found) {
-    std::vector<bool> isDirectory(found.size(), false);
+    const std::string& directory, const std::vector<FoundEntry>& found,
+    const std::vector<bool>& isDirectory) {
     for (std::size_t i = found.size(); i-- > 0;) {
-        const FoundEntry& entry = found[i];
-        const std::string fullPath = directory + entry.name;
-        const app::LocalEntryQuery enumerated = [&entry](std::string_view) {
-            return std::optional<int>(entry.attributes);
-        };
-        if (!app::isDirectoryPath(fullPath, false, enumerated)) {
+        if (!isDirectory[i]) {
             continue;
         }
-        isDirectory[i] = true;
-        m_deps.上传文件框.addRow(entry.name, m_deps.icons.iconIndexFor(fullPath, false));
+        const FoundEntry& entry = found[i];
+        m_deps.上传文件框.addRow(entry.name,
+                                 m_deps.icons.iconIndexFor(directory + entry.name, false));
         m_shown.add(entry.name);
     }
     std::vector<FoundEntry> files;
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (!isDirectory[i]) {
-            files.push_back(std::move(found[i]));
+            files.push_back(found[i]);
         }
     }
     return files;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/hidden_names.h"
 #include "app/settings_file.h"
 #include "icons/file_icons.h"
 #include "local/shown_names.h"
@@ -34,6 +35,8 @@ struct LocalBrowserDeps {
     icons::FileIcons& icons;  // iconIndexFor(path, false)
     // The shell's "open" for a file; its outcome is not looked at.
     std::function<void(const std::string& path)> openWithShell;
+    // Whether names starting with "." are listed.
+    const app::HiddenNames& hiddenNames;
 };
 
 class LocalBrowser {
@@ -84,8 +87,12 @@ private:
     };
 
     std::vector<FoundEntry> listableEntries(const std::string& directory) const;
+    static std::vector<bool> directoryFlags(const std::string& directory,
+                                            const std::vector<FoundEntry>& found);
+    static void collectInNameOrder(std::vector<FoundEntry>& found, std::vector<bool>& isDirectory);
     std::vector<FoundEntry> addDirectoryEntries(const std::string& directory,
-                                                std::vector<FoundEntry> found);
+                                                const std::vector<FoundEntry>& found,
+                                                const std::vector<bool>& isDirectory);
     void addFileEntries(const std::string& directory, const std::vector<FoundEntry>& files);
     bool appendFileEntry(const std::string& name, const std::string& fullPath, std::int64_t size);
     void sizeColumnsToEntries();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "app/hidden_names.h"
 #include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
+#include "ftp/remote_rows.h"
 #include "remote_ops/remote_ops_texts.h"
 #include "remote_ops/remote_paths.h"
 
@@ -75,7 +77,7 @@ void RemoteDelete::deleteCommand() {
     run.rowsGeneration = m.listed.rowsGeneration();
     const ui::ListView& list = m.main.远程文件框;
     for (const int row : list.selectedRows()) {
-        run.rows.push_back({row, list.cellText(row, 0)});
+        run.rows.push_back({row, list.cellText(row, 0), list.cellText(row, 1)});
     }
     const std::string before = app::statusPart(bar, app::kOperationPart);
     app::setStatusPart(bar, app::kOperationPart, app::kDeletingText);
@@ -114,7 +116,9 @@ void RemoteDelete::deleteRemoteSelection(const DeleteRun& run) {
             break;
         }
         const std::string path = run.directory + row->caption;
-        const bool gone = app::isDirectoryPath(path, true) && isJoinableRemoteName(row->caption)
+        const bool directory = ftp::hiddenRowIsDirectory(row->caption, row->sizeText)
+                                   .value_or(app::isDirectoryPath(path, true));
+        const bool gone = directory && isJoinableRemoteName(row->caption)
                               ? deleteSelectedDirectory(walk, path)
                               : deleteSelectedFile(walk, row->caption, path);
         if (gone) {
@@ -146,7 +150,11 @@ bool RemoteDelete::deleteSelectedFile(Walk& walk, const std::string& caption,
 // the rest of the run. A stop request ends the run after the batch under way.
 bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) {
     RemoteTreeCollector collector(walk.session, walk.budget);
-    const RemoteTreeCollector::Outcome outcome = collector.collectRemoteTree(path);
+    // A hidden directory is one because its listing said so; the name rule would call it a file.
+    const RemoteTreeCollector::Outcome outcome = collector.collectRemoteTree(
+        path, app::isHiddenName(app::pathFileName(path, app::kRemoteSeparator))
+                  ? RemotePathTree::Kind::Directory
+                  : RemotePathTree::Kind::ByName);
     if (outcome != RemoteTreeCollector::Outcome::Whole) {
         if (outcome == RemoteTreeCollector::Outcome::BoundReached) {
             walk.log.appendLine(walkBoundLine(walk.budget.bound));
@@ -182,9 +190,15 @@ bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) 
 void RemoteDelete::removeRowShowing(const DeleteRun& run, const DeleteRun::Row& row) {
     ui::ListView& list = m.main.远程文件框;
     m.windows.runOnUiThread([&] {
-        if (m.listed.rowsGeneration() == run.rowsGeneration &&
-            list.cellText(row.index, 0) == row.caption) {
-            list.removeRow(row.index);
+        if (m.listed.rowsGeneration() != run.rowsGeneration) {
+            return;
+        }
+        // A click on a column header may have moved the row since the run began.
+        const int index = list.cellText(row.index, 0) == row.caption
+                              ? row.index
+                              : list.findRow(row.caption, false);
+        if (index >= 0) {
+            list.removeRow(index);
         }
     });
 }

@@ -54,6 +54,7 @@ struct DeleteRun {
     struct Row {
         int index;
         std::string caption;
+        std::string sizeText;  // empty for a directory
     };
     std::vector<Row> rows;  // the selected rows, ascending
     std::string directory;  // the rows' directory, ending with "/"

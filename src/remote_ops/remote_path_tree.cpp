@@ -10,9 +10,9 @@ bool RemotePathTree::slashAfter(const Node& node) {
     return node.parent != kNoParent || node.text.empty() || node.text.back() != '/';
 }
 
-RemotePathTree::Id RemotePathTree::addRoot(std::string path) {
+RemotePathTree::Id RemotePathTree::addRoot(std::string path, Kind kind) {
     const auto size = static_cast<std::uint32_t>(path.size());
-    m_nodes.push_back({std::move(path), kNoParent, size, false});
+    m_nodes.push_back({std::move(path), kNoParent, size, false, kind});
     return static_cast<Id>(m_nodes.size() - 1);
 }
 

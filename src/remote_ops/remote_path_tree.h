@@ -20,7 +20,7 @@ public:
     enum class Kind : std::uint8_t { ByName, File, Directory };
 
     // A path given whole (the selected directory); its text is kept as it is.
-    Id addRoot(std::string path);
+    Id addRoot(std::string path, Kind kind = Kind::ByName);
     // `parent`'s path + "/" + `name`.
     Id addChild(Id parent, std::string name, bool isLink, Kind kind = Kind::ByName);
 

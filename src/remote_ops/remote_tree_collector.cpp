@@ -8,12 +8,13 @@
 
 namespace lumaro::remote_ops {
 
-RemoteTreeCollector::Outcome RemoteTreeCollector::collectRemoteTree(const std::string& selected) {
+RemoteTreeCollector::Outcome RemoteTreeCollector::collectRemoteTree(const std::string& selected,
+                                                                    RemotePathTree::Kind rootKind) {
     m_outcome = Outcome::Whole;
     m_paths = RemotePathTree();
     m_deletionList.clear();
     m_collectedFiles.clear();
-    const Id root = m_paths.addRoot(selected);
+    const Id root = m_paths.addRoot(selected, rootKind);
     std::vector<Id> subdirectories;
     const bool listed = collectEntries(root, subdirectories);
     m_deletionList.push_back(root);

@@ -54,7 +54,10 @@ public:
 
     // Empties both lists, then collects the tree of `selected` (a full path without a trailing
     // "/"). Anything but Whole: the walk ended early and the lists hold part of the tree.
-    Outcome collectRemoteTree(const std::string& selected);
+    // `rootKind`: Directory where the listing told it (a name starting with "."), which the
+    // name rule over the path cannot ("/site/.git" reads as a file).
+    Outcome collectRemoteTree(const std::string& selected,
+                              RemotePathTree::Kind rootKind = RemotePathTree::Kind::ByName);
 
     const RemotePathTree& paths() const { return m_paths; }
     const std::vector<Id>& deletionList() const { return m_deletionList; }

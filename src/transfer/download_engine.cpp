@@ -8,6 +8,7 @@
 #include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
+#include "ftp/remote_rows.h"
 #include "platform/text/gb_text.h"
 #include "transfer/transfer_texts.h"
 
@@ -205,7 +206,8 @@ void DownloadEngine::openRemoteFile() {
         return;
     }
     const std::string name = m.main.远程文件框.cellText(selected.front(), 0);
-    if (app::isDirectoryPath(name, true)) {
+    const std::string sizeText = m.main.远程文件框.cellText(selected.front(), 1);
+    if (ftp::hiddenRowIsDirectory(name, sizeText).value_or(app::isDirectoryPath(name, true))) {
         return;  // a directory: the remote browser enters it
     }
     const std::optional<DownloadRun> run = runFor({selected.front()}, {});
@@ -291,7 +293,7 @@ bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::
         m.log.appendLine(downloadFailedLine(name));
         return false;
     }
-    if (app::isDirectoryPath(name, false)) {
+    if (ftp::hiddenRowIsDirectory(name, sizeText).value_or(app::isDirectoryPath(name, false))) {
         return false;
     }
     if (untried) {

@@ -1,8 +1,12 @@
 #include "ui/list_rows.h"
 
 #include <algorithm>
+#include <charconv>
+#include <numeric>
+#include <optional>
 
 #include "platform/text/gb_text.h"
+#include "platform/text/name_order.h"
 #include "ui/list_view.h"
 
 namespace lumaro::ui {
@@ -10,6 +14,61 @@ namespace lumaro::ui {
 namespace {
 
 const std::string kNoText;
+
+// A cell that is a plain decimal number ("12", "0.977"), as the size columns show them.
+std::optional<double> numberIn(const std::string& cell) {
+    const bool plain =
+        !cell.empty() && cell.find_first_not_of("0123456789.") == std::string::npos &&
+        cell.find('.') == cell.rfind('.') && cell.front() != '.' && cell.back() != '.';
+    double value = 0;
+    if (!plain ||
+        std::from_chars(cell.data(), cell.data() + cell.size(), value).ec != std::errc()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// How one cell weighs in a sort: empty cells first, then numbers by value in a column of
+// numbers, else texts as names.
+struct CellKey {
+    int kind = 0;  // 0 empty, 1 number, 2 text
+    double number = 0;
+    text::NameKey name;
+
+    int compare(const CellKey& other) const {
+        if (kind != other.kind) {
+            return kind < other.kind ? -1 : 1;
+        }
+        if (kind == 1) {
+            return number < other.number ? -1 : number > other.number ? 1 : 0;
+        }
+        return kind == 2 ? name.compare(other.name) : 0;
+    }
+};
+
+// The keys of a column: by value when every cell that is not empty is a number (a size
+// column), else every cell as a name, so a file named "10" sorts among the names as listed.
+std::vector<CellKey> columnKeys(const std::vector<const std::string*>& cells) {
+    std::vector<CellKey> keys(cells.size());
+    bool numbers = true;
+    for (std::size_t i = 0; i < cells.size() && numbers; ++i) {
+        if (!cells[i]->empty()) {
+            const std::optional<double> value = numberIn(*cells[i]);
+            numbers = value.has_value();
+            keys[i].kind = 1;
+            keys[i].number = value.value_or(0);
+        }
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i]->empty()) {
+            keys[i].kind = 0;
+        } else if (!numbers) {
+            keys[i].kind = 2;
+            keys[i].name = text::NameKey(*cells[i]);
+        }
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -57,11 +116,15 @@ bool ListRows::removeRow(int row) {
 void ListRows::clear() {
     m_rows.clear();
     m_current = -1;
+    m_sortColumn = -1;
+    m_sortDescending = false;
 }
 
 void ListRows::reset(std::vector<Image> images) {
     std::vector<Row>().swap(m_rows);
     m_current = -1;
+    m_sortColumn = -1;
+    m_sortDescending = false;
     m_images = std::move(images);
 }
 
@@ -100,6 +163,45 @@ int ListRows::findRow(const std::string& caption, bool ignoreCase, int fromRow) 
         }
     }
     return -1;
+}
+
+void ListRows::sortRows(int column, bool descending) {
+    if (!validColumn(column)) {
+        return;
+    }
+    std::vector<const std::string*> cells;
+    cells.reserve(m_rows.size());
+    for (const Row& r : m_rows) {
+        cells.push_back(&r.cell(static_cast<std::size_t>(column)));
+    }
+    const std::vector<CellKey> keys = columnKeys(cells);
+    std::vector<std::size_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return descending ? c > 0 : c < 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    int current = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (static_cast<int>(order[i]) == m_current) {
+            current = static_cast<int>(i);
+        }
+        sorted.push_back(std::move(m_rows[order[i]]));
+    }
+    m_rows = std::move(sorted);
+    m_current = current;
+}
+
+void ListRows::sortByHeaderClick(int column) {
+    if (!validColumn(column)) {
+        return;
+    }
+    const bool descending = column == m_sortColumn && !m_sortDescending;
+    sortRows(column, descending);
+    m_sortColumn = column;
+    m_sortDescending = descending;
 }
 
 std::vector<int> ListRows::selectedRows() const {

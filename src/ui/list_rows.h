@@ -46,6 +46,19 @@ public:
     // folding ASCII letters only when `ignoreCase`), or -1.
     int findRow(const std::string& caption, bool ignoreCase, int fromRow) const;
 
+    // Puts the rows in the order of `column`, descending when asked: cells that hold a number
+    // by its value (sizes), other texts in a person's order of names (text::NameKey), empty
+    // cells first; rows that compare equal keep their order. Rows move with their selection;
+    // so does the current row.
+    void sortRows(int column, bool descending);
+    // A click on the header of `column`: sorts ascending, or descending when the rows were last
+    // sorted ascending by this very column. clear() forgets the sort, so a new listing shows
+    // its own order and the next click sorts ascending again.
+    void sortByHeaderClick(int column);
+    // The column the rows are sorted by (-1: none, the order they were added in).
+    int sortColumn() const { return m_sortColumn; }
+    bool sortDescending() const { return m_sortDescending; }
+
     std::vector<int> selectedRows() const;  // ascending
     bool isSelected(int row) const;
     bool setSelected(int row, bool selected);
@@ -81,6 +94,8 @@ private:
     std::vector<Row> m_rows;
     std::vector<Image> m_images;
     int m_current = -1;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
 };
 
 // Every image of `list`'s icon list, read one call at a time. Call it with no lock held: it calls

@@ -55,6 +55,7 @@ struct MainWindow {
     MenuItem& 菜单项_连接;              // "连接(&L)" F5
     MenuItem& 菜单项_断开;              // "断开(&D)" F6
     MenuItem& 菜单项_启动窗口自动连接;  // "启动窗口自动连接(&Q)", check item
+    MenuItem& 菜单项_显示隐藏文件;      // "显示隐藏文件(&H)", check item
     MenuItem& 菜单项_FTP服务器管理;     // "FTP服务器管理(&F)" Ctrl+G
     // "本地文件(&B)"
     MenuItem& 菜单项_上传;          // "上传(&C)"

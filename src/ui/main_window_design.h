@@ -59,11 +59,12 @@ struct MenuEntry {
 inline constexpr MenuEntry kSeparator{nullptr, "", false};
 
 inline constexpr const char* kMenuFtp = "FTP管理(&F)";
-inline constexpr std::array<MenuEntry, 5> kMenuFtpEntries{{
+inline constexpr std::array<MenuEntry, 6> kMenuFtpEntries{{
     {"连接(&L)", "F5", false},
     {"断开(&D)", "F6", false},
     kSeparator,
     {"启动窗口自动连接(&Q)", "", true},
+    {"显示隐藏文件(&H)", "", true},
     {"FTP服务器管理(&F)", "Ctrl+G", false},
 }};
 inline constexpr const char* kMenuLocal = "本地文件(&B)";

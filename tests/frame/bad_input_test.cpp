@@ -81,9 +81,12 @@ struct Command {
 
 // Every way the user gives a command: the menu items, the toolbar, the buttons, double-clicks
 // and Enter in the two boxes.
+// The menu items of the main window, in menu order.
+constexpr std::size_t kMenuItems = 21;
+
 std::vector<Command> everyCommand() {
     std::vector<Command> commands;
-    for (std::size_t i = 0; i < 20; ++i) {
+    for (std::size_t i = 0; i < kMenuItems; ++i) {
         commands.push_back(
             {"menu item", [i](SystemFixture& f) { f.ui().item(int(i)).userChoose(); }});
     }
@@ -107,7 +110,8 @@ std::vector<Command> everyCommand() {
 }
 
 std::string label(SystemFixture& f, const Command& c, std::size_t index) {
-    const std::string item = index < 20 ? " " + f.ui().item(int(index)).text() : std::string();
+    const std::string item =
+        index < kMenuItems ? " " + f.ui().item(int(index)).text() : std::string();
     return text::toUtf8(std::string(c.name) + " #" + std::to_string(index) + item);
 }
 
@@ -130,8 +134,9 @@ TEST(BadInput, NothingSelectedAndNoConnection) {
     const std::vector<std::string> noDownload = {"M:请选择要下载的文件"};
     const std::vector<std::string> noOpen = {"M:请选择要打开的文件！"};
     const std::vector<std::vector<std::string>> expected = {
-        // FTP管理(&F): 连接, 断开, 启动窗口自动连接, FTP服务器管理
+        // FTP管理(&F): 连接, 断开, 启动窗口自动连接, 显示隐藏文件, FTP服务器管理
         {"M:请设定要连接的FTP服务器"},
+        {},
         {},
         {},
         {},
@@ -228,23 +233,23 @@ TEST(BadInput, AfterTheServerWentAway) {
     const std::map<std::size_t, Outcome> outcomes = {
         {0, connectFailed},
         {1, disconnected},
-        {4, uploadFailed},
-        {11, downloadFailed},
-        {12, {2, "下载个数:0失败个数:2"}},
-        {17, emptyListing},
-        {20, connectFailed},
-        {21, disconnected},
-        {22, uploadFailed},
-        {23, downloadFailed},
-        {24, uploadFailed},
-        {25, downloadFailed},
-        {31, emptyListing},
-        {15, {1, "删除文件：0个"}},
+        {5, uploadFailed},
+        {12, downloadFailed},
+        {13, {2, "下载个数:0失败个数:2"}},
+        {18, emptyListing},
+        {21, connectFailed},
+        {22, disconnected},
+        {23, uploadFailed},
+        {24, downloadFailed},
+        {25, uploadFailed},
+        {26, downloadFailed},
+        {32, emptyListing},
+        {16, {1, "删除文件：0个"}},
     };
     // The commands that ask for a name first, then say that the server refused.
     const std::map<std::size_t, std::vector<std::string>> boxesShown = {
-        {14, {"I:请输入目录名", "M:创建失败！"}},
-        {16, {"I:请输入新文件名", "M:修改失败"}},
+        {15, {"I:请输入目录名", "M:创建失败！"}},
+        {17, {"I:请输入新文件名", "M:修改失败"}},
     };
     const std::vector<Command> commands = everyCommand();
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -285,7 +290,7 @@ TEST(BadInput, WhileADownloadRuns) {
         auto server = connectTo(f, std::move(config));
         pick(f.ui().远程文件框, {"big.bin"});
         pick(f.ui().上传文件框, {"l.txt"});
-        f.ui().item(11).userChoose();  // 下载(&X): the run starts and its file is held halfway
+        f.ui().item(12).userChoose();  // 下载(&X): the run starts and its file is held halfway
         ASSERT_TRUE(server->waitUntilHeld(std::chrono::seconds(30)));
         f.dialogs().queueInput("新名");
 

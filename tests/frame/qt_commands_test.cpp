@@ -156,7 +156,7 @@ TEST_F(QtCommands, AnItemChosenWithTheRightButtonInThePopupRunsItsCommand) {
     rightClick(qt().上传文件框.widget()->viewport(), {40, 60});
     ASSERT_TRUE(waitUntil([] { return openPopup() != nullptr; }, 10));
     QMenu* menu = openPopup();
-    QAction* refresh = qt().item(10).action();  // "刷新(&X)"
+    QAction* refresh = qt().item(11).action();  // "刷新(&X)"
     const QPoint centre = menu->actionGeometry(refresh).center();
     QTest::mouseMove(menu, centre);
     QTest::mousePress(menu, Qt::RightButton, {}, centre);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -280,6 +281,95 @@ TEST_F(QtByHand, DeleteAndShiftF10OnBothLists) {
     pressKey(frame(), Qt::Key_Delete);
     waitForWorkers();
     EXPECT_TRUE(waitUntil([this] { return !std::filesystem::exists(served() / "remote.txt"); }));
+}
+
+// --- sorting by a column header, and hidden names on request
+
+// A mouse click on the header of `column` of a list.
+void clickHeader(QTreeView* view, int column) {
+    QHeaderView* header = view->header();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    clickOn(header->viewport(), QPoint(x, header->height() / 2));
+}
+
+// The row the user sees at the top of a list, clicked with the mouse.
+void clickTopRow(QTreeView* view) {
+    clickOn(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+}
+
+TEST_F(QtByHand, AHeaderClickSortsAListAndCommandsActOnTheRowsShown) {
+    makeFile(local() / "b.txt", 5000);
+    makeFile(local() / "a.txt", 1);
+    makeFile(local() / "c.txt", 2048);
+    makeFile(served() / "file2.dat", 30);
+    makeFile(served() / "file10.dat", 10);
+    makeFile(served() / "File1.dat", 20);
+    settings().write(kLocalDirectories, gb(local()));
+    startActive();
+    connectToServer();
+    EXPECT_EQ(localNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+    // Local sizes, twice: largest first. The row on top is the one Delete deletes.
+    clickHeader(localView(), 1);
+    EXPECT_EQ(localNames(), (std::vector<std::string>{"a.txt", "c.txt", "b.txt"}));
+    clickHeader(localView(), 1);
+    EXPECT_EQ(localNames(), (std::vector<std::string>{"b.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(localView()->model()->index(0, 0).data().toString().toStdString(), "b.txt");
+    clickTopRow(localView());
+    user->queue(UserAtTheBoxes::clickYes());
+    pressKey(frame(), Qt::Key_Delete);
+    EXPECT_FALSE(std::filesystem::exists(local() / "b.txt"));
+    EXPECT_TRUE(std::filesystem::exists(local() / "a.txt"));
+    EXPECT_TRUE(std::filesystem::exists(local() / "c.txt"));
+
+    // Remote names descending: the row on top is the one the toolbar's 下载 fetches.
+    clickHeader(remoteView(), 0);
+    clickHeader(remoteView(), 0);
+    EXPECT_EQ(remoteNames(), (std::vector<std::string>{"file10.dat", "file2.dat", "File1.dat"}));
+    EXPECT_EQ(remoteView()->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(remoteView()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickTopRow(remoteView());
+    QToolBar* toolbar = frame()->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    clickOn(toolbar->widgetForAction(toolbar->actions().at(4)));
+    waitForWorkers();
+    EXPECT_TRUE(std::filesystem::exists(local() / "file10.dat"));
+    EXPECT_FALSE(std::filesystem::exists(local() / "file2.dat"));
+    EXPECT_FALSE(std::filesystem::exists(local() / "File1.dat"));
+}
+
+TEST_F(QtByHand, TheHiddenNamesItemShowsThemInBothListsByMouseAndKeyboard) {
+    makeFile(local() / ".profile", 10);
+    makeFile(local() / "a.txt", 10);
+    makeFile(served() / ".htaccess", 10);
+    settings().write(kLocalDirectories, gb(local()));
+    startActive();
+    connectToServer();
+    ASSERT_EQ(localNames(), std::vector<std::string>{"a.txt"});
+    ASSERT_EQ(remoteNames(), std::vector<std::string>{});
+    ui::MenuItem& item = mw().菜单项_显示隐藏文件;
+    QMenu* menu = qt().menus[0]->menu();
+
+    // By mouse through the menu bar: one choice switches it on, once.
+    QMenuBar* bar = frame()->menuBar();
+    clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }, 5));
+    clickOn(menu, menu->actionGeometry(qt().item(3).action()).center());
+    waitForWorkers();
+    EXPECT_TRUE(item.isChecked());
+    EXPECT_EQ(settings().read(kShowHidden), "真");
+    EXPECT_EQ(localNames(), (std::vector<std::string>{".profile", "a.txt"}));
+    EXPECT_EQ(remoteNames(), std::vector<std::string>{".htaccess"});
+
+    // By keyboard (Alt+F, H): off again.
+    pressKey(frame(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }, 5));
+    pressKey(menu, Qt::Key_H);
+    waitForWorkers();
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_EQ(settings().read(kShowHidden), "假");
+    EXPECT_EQ(localNames(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(remoteNames(), std::vector<std::string>{});
 }
 
 // --- the window's minimum size and the folder choosers

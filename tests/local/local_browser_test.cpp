@@ -41,9 +41,9 @@ protected:
         list().copyImagesFrom(mw().远程文件框);
         mw().拖放对象1.registerArea(list());
         m_icons = std::make_unique<icons::FileIcons>(list(), m_iconTemp.str());
-        m_browser = std::make_unique<LocalBrowser>(
-            LocalBrowserDeps{mw().本地目录框, list(), mw().dialogs, m_settings, *m_icons,
-                             [this](const std::string& path) { m_opened.push_back(path); }});
+        m_browser = std::make_unique<LocalBrowser>(LocalBrowserDeps{
+            mw().本地目录框, list(), mw().dialogs, m_settings, *m_icons,
+            [this](const std::string& path) { m_opened.push_back(path); }, m_hiddenNames});
         wireEvents();
     }
     void TearDown() override {
@@ -132,6 +132,7 @@ protected:
     test::TempDir m_iconTemp{"lumaro-local-icons"};
     test::TempDir m_settingsDir{"lumaro-local-settings"};
     app::SettingsFile m_settings{m_settingsDir.str()};
+    app::HiddenNames m_hiddenNames;
     std::unique_ptr<icons::FileIcons> m_icons;
     std::unique_ptr<LocalBrowser> m_browser;
     Strings m_opened;
@@ -140,7 +141,7 @@ protected:
 
 // --- listing
 
-TEST_F(LocalBrowserTest, DirectoriesInReverseThenFilesGroupedByExtension) {
+TEST_F(LocalBrowserTest, DirectoriesByNameThenFilesByNameInTheirExtensionGroups) {
     for (const char* name : {"A", "B", "C"}) {
         makeDir(name);
     }
@@ -155,21 +156,10 @@ TEST_F(LocalBrowserTest, DirectoriesInReverseThenFilesGroupedByExtension) {
     ASSERT_EQ(::symlink("missing", at("dangling.txt").c_str()), 0);
     show(root());
 
-    // Directories (and the dot-less README) in the reverse of the directory's own order, then
-    // the files grouped; no hidden name, no pipe, no dangling link.
-    const std::set<std::string> directoryNames{"A", "B", "C", "README", "toA"};
-    Strings directories;
-    Strings files;
-    for (const std::string& name : enumerated(root())) {
-        (directoryNames.count(name) != 0 ? directories : files).push_back(name);
-    }
-    ASSERT_EQ(files.size(), 4u) << "x.txt y.doc z.txt link.txt";
-    std::reverse(directories.begin(), directories.end());
-    Strings expected = directories;
-    for (const std::string& name : groupByExtension(files)) {
-        expected.push_back(name);
-    }
-    EXPECT_EQ(captions(), expected);
+    // Directories (and the dot-less README) by name, then the files grouped by extension, by
+    // name within each group; no hidden name, no pipe, no dangling link.
+    EXPECT_EQ(captions(),
+              (Strings{"A", "B", "C", "README", "toA", "link.txt", "x.txt", "z.txt", "y.doc"}));
 
     EXPECT_EQ(sizeOf("A"), "");
     EXPECT_EQ(sizeOf("README"), "");

@@ -98,10 +98,12 @@ TEST(HeadlessWindow, MenuTreeInOrder) {
     ASSERT_EQ(menus.size(), 4u);
     EXPECT_EQ(menus[0]->title(), "FTP管理(&F)");
     const auto entries = menus[0]->entries();
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[0], &mw.菜单项_连接);
     EXPECT_EQ(entries[2], nullptr);
-    EXPECT_EQ(entries[4]->shortcut(), "Ctrl+G");
+    EXPECT_EQ(entries[4], &mw.菜单项_显示隐藏文件);
+    EXPECT_TRUE(mw.菜单项_显示隐藏文件.isCheckable());
+    EXPECT_EQ(entries[5]->shortcut(), "Ctrl+G");
     EXPECT_TRUE(mw.菜单项_启动窗口自动连接.isCheckable());
     EXPECT_FALSE(mw.菜单项_启动窗口自动连接.isChecked());
     mw.菜单项_启动窗口自动连接.setChecked(true);

@@ -261,3 +261,62 @@ TEST(ListRows, IconListKeepsValidImagesOnly) {
 
 }  // namespace
 }  // namespace lumaro::ui
+
+namespace lumaro::ui {
+namespace {
+
+// Sorting by a column: sizes by value (directories' empty cells first), names in a person's
+// order, a second direction reversed; every cell, the icon, the selection and the current row
+// move with their row.
+TEST(ListRows, SortMovesWholeRowsByTheColumnsValues) {
+    struct Sorted {
+        const char* what;
+        int column;
+        bool descending;
+        std::vector<std::string> captions;
+    };
+    const Sorted cases[] = {
+        {"names ascending", 0, false, {"dir", "file2.txt", "File10.txt", "中文.doc"}},
+        {"names descending", 0, true, {"中文.doc", "File10.txt", "file2.txt", "dir"}},
+        {"sizes by value", 1, false, {"dir", "file2.txt", "中文.doc", "File10.txt"}},
+        {"sizes descending", 1, true, {"File10.txt", "中文.doc", "file2.txt", "dir"}},
+    };
+    for (const Sorted& c : cases) {
+        ListRows rows(kColumns);
+        // name, size, third cell, icon; "dir" selected, "中文.doc" current.
+        const struct {
+            const char* name;
+            const char* size;
+            int icon;
+        } listed[] = {{"File10.txt", "10.5", 1},
+                      {"dir", "", 0},
+                      {"中文.doc", "9.75", 2},
+                      {"file2.txt", "2", 3}};
+        for (const auto& entry : listed) {
+            const int row = rows.addRow(entry.name, entry.icon);
+            rows.setCellText(row, 1, entry.size);
+            rows.setCellText(row, 2, std::string("third of ") + entry.name);
+        }
+        rows.setSelected(1, true);
+        rows.setCurrentRow(2);
+
+        rows.sortRows(c.column, c.descending);
+
+        EXPECT_EQ(captions(rows), c.captions) << c.what;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const std::string name = rows.cellText(r, 0);
+            EXPECT_EQ(rows.cellText(r, 2), "third of " + name) << c.what;
+            EXPECT_EQ(rows.isSelected(r), name == "dir") << c.what;
+            for (const auto& entry : listed) {
+                if (name == entry.name) {
+                    EXPECT_EQ(rows.iconIndex(r), entry.icon) << c.what;
+                    EXPECT_EQ(rows.cellText(r, 1), entry.size) << c.what;
+                }
+            }
+        }
+        EXPECT_EQ(rows.cellText(rows.currentRow(), 0), "中文.doc") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace lumaro::ui

@@ -317,4 +317,25 @@ void ListView::userMenuKey(int screenX, int screenY) {
     }
 }
 
+void ListView::userClickHeader(int column) {
+    std::lock_guard lock(m_mutex);
+    if (!alive()) {
+        return;
+    }
+    m_rows.sortByHeaderClick(column);
+    // Positions taken before the sort name other rows now.
+    m_anchor = -1;
+    m_kept = m_rows.selectedRows();
+}
+
+int ListView::sortColumn() const {
+    std::lock_guard lock(m_mutex);
+    return m_rows.sortColumn();
+}
+
+bool ListView::sortDescending() const {
+    std::lock_guard lock(m_mutex);
+    return m_rows.sortDescending();
+}
+
 }  // namespace lumaro::ui::headless

@@ -76,6 +76,13 @@ public:
     void userPressEnter();
     void userPressDelete();
     void userMenuKey(int screenX, int screenY);
+    // A click on the header of `column`: the rows themselves are put in that column's order
+    // (a second click on the same header reverses it), so row i is the i-th row shown, and
+    // the selection and the current row move with their rows (see ListRows::sortByHeaderClick).
+    void userClickHeader(int column);
+    // The column the rows are sorted by, -1 when they are in the order they were added in.
+    int sortColumn() const;
+    bool sortDescending() const;
 
 private:
     bool validColumn(int column) const {

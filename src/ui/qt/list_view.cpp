@@ -285,6 +285,9 @@ void ListView::create(QWidget* parent, Rect r, const ListLook& look) {
     view->viewport()->installEventFilter(new RowsMouseFilter(view, *this));
     view->installEventFilter(new ListKeysFilter(view, *this));
     view->header()->viewport()->installEventFilter(new RightClickFilter(view, *this));
+    view->header()->setSectionsClickable(true);
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, view,
+                     [this](int column) { sortByHeader(column); });
 }
 
 QWidget* ListView::viewportWidget() const {
@@ -369,7 +372,7 @@ void ListView::pushOp(Op op) {
             return;
         }
     }
-    if (op.kind == OpKind::Clear) {
+    if (op.kind == OpKind::Clear || op.kind == OpKind::Resync) {
         // Nothing before a clear matters to the view any more.
         m_ops.clear();
     }
@@ -547,6 +550,12 @@ void ListView::applyOp(const Op& op) {
             break;
         case OpKind::Clear:
             m_model->resetRows(0);
+            if (m_widget) {
+                m_widget->header()->setSortIndicatorShown(false);
+            }
+            break;
+        case OpKind::Resync:
+            resyncView();
             break;
         case OpKind::Select:
             if (sel != nullptr && op.row < rows) {
@@ -621,6 +630,53 @@ void ListView::drain() {
         m_model->rowsChanged(dirtyFirst, dirtyLast);
     }
     m_applying = false;
+}
+
+void ListView::sortByHeader(int column) {
+    drain();  // the user's selection is in the store before the rows move
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_attached || !validColumn(column)) {
+            return;
+        }
+        m_rows.sortByHeaderClick(column);
+        pushOp({OpKind::Resync, 0, 0});
+    }
+    drain();
+}
+
+// The whole view from the store: row count, selection, current row and sort indicator.
+void ListView::resyncView() {
+    std::vector<int> selected;
+    int rows = 0;
+    int current = -1;
+    int sortColumn = -1;
+    bool descending = false;
+    {
+        std::lock_guard lock(m_mutex);
+        rows = m_rows.rowCount();
+        selected = m_rows.selectedRows();
+        current = m_rows.currentRow();
+        sortColumn = m_rows.sortColumn();
+        descending = m_rows.sortDescending();
+    }
+    m_model->resetRows(rows);
+    if (!m_widget) {
+        return;
+    }
+    QItemSelectionModel* sel = m_widget->selectionModel();
+    QItemSelection selection;
+    for (const int r : selected) {
+        selection.select(m_model->index(r, 0), m_model->index(r, m_model->columnCount({}) - 1));
+    }
+    sel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    sel->setCurrentIndex(current >= 0 ? m_model->index(current, 0) : QModelIndex(),
+                         QItemSelectionModel::NoUpdate);
+    QHeaderView* header = m_widget->header();
+    header->setSortIndicatorShown(sortColumn >= 0);
+    if (sortColumn >= 0) {
+        header->setSortIndicator(sortColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
 }
 
 QVariant ListView::cellForView(int row, int column) const {

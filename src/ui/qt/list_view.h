@@ -94,6 +94,10 @@ public:
 
     // Applies every pending change to the model and the view; UI thread.
     void drain();
+    // A click on a column header: the rows in the store are put in that column's order (a
+    // second click reverses it; see ListRows::sortByHeaderClick), so the system's row i stays
+    // the i-th row the user sees; the view is then rebuilt from the store. UI thread.
+    void sortByHeader(int column);
 
     // For the model (UI thread): the shown value of a cell, the icon of a row.
     QVariant cellForView(int row, int column) const;
@@ -102,7 +106,9 @@ public:
     int columnsForView() const { return static_cast<int>(m_columns.size()); }
 
 private:
-    enum class OpKind { Insert, Remove, Clear, Select, ClearSelection, Current };
+    // Resync: the rows were reordered in the store; the view takes rows, selection, current row
+    // and sort indicator from it anew.
+    enum class OpKind { Insert, Remove, Clear, Select, ClearSelection, Current, Resync };
     struct Op {
         OpKind kind;
         int row;
@@ -122,6 +128,7 @@ private:
     void onUserCurrent(const QModelIndex& current);
     void resyncFromView();
     void applyOp(const Op& op);
+    void resyncView();
 
     std::vector<ColumnDesign> m_columns;
     std::vector<Image> m_designedImages;

@@ -196,7 +196,7 @@ WindowSystem::WindowSystem()
           main.item(1),    main.item(2),    main.item(3),   main.item(4),   main.item(5),
           main.item(6),    main.item(7),    main.item(8),   main.item(9),   main.item(10),
           main.item(11),   main.item(12),   main.item(13),  main.item(14),  main.item(15),
-          main.item(16),   main.item(17),   main.item(18),  main.item(19)},
+          main.item(16),   main.item(17),   main.item(18),  main.item(19),  main.item(20)},
       m_serverWindow{server.window, m_dialogs,          server.标签4, server.组合框_服务器名称,
                      server.按钮4,  server.按钮5,       server.标签1, server.编辑框_服务器地址,
                      server.标签5,  server.编辑框_端口, server.标签2, server.编辑框_用户名,

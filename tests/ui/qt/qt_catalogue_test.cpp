@@ -169,6 +169,7 @@ TEST_F(QtCatalogue, MenuTreeInOrderWithSeparatorsAndShortcuts) {
           {"断开(&D)", "F6"},
           {nullptr, ""},
           {"启动窗口自动连接(&Q)", ""},
+          {"显示隐藏文件(&H)", ""},
           {"FTP服务器管理(&F)", "Ctrl+G"}}},
         {"本地文件(&B)",
          {{"上传(&C)", ""},
@@ -230,7 +231,7 @@ TEST_F(QtCatalogue, MenuItemsAndShortcutsRaiseTheirEvents) {
     mw().菜单项_连接.triggered.subscribe([&] { ++connects; });
     mw().菜单项_FTP服务器管理.triggered.subscribe([&] { ++managers; });
     ws->main.item(0).action()->trigger();
-    ws->main.item(3).action()->trigger();
+    ws->main.item(4).action()->trigger();
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(managers, 1);
     mw().菜单项_启动窗口自动连接.setChecked(true);

@@ -81,7 +81,7 @@ TEST_F(QtMenus, ARightClickAnywhereOnAListGivesThePointerInScreenPixels) {
 TEST_F(QtMenus, AnItemIsChosenWithTheRightButtonAsWithTheLeft) {
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
         int chosen = 0;
-        MenuItem& item = ws->main.item(13);  // "另存为(&L)"
+        MenuItem& item = ws->main.item(14);  // "另存为(&L)"
         QMetaObject::Connection c =
             QObject::connect(item.action(), &QAction::triggered, [&chosen] { ++chosen; });
         ws->main.menus[2]->popup(100, 100);
@@ -107,7 +107,7 @@ TEST_F(QtMenus, ShortcutKeysChooseTheirItems) {
     };
     const Case cases[] = {{Qt::Key_F5, Qt::NoModifier, 0},
                           {Qt::Key_F6, Qt::NoModifier, 1},
-                          {Qt::Key_G, Qt::ControlModifier, 3}};
+                          {Qt::Key_G, Qt::ControlModifier, 4}};
     std::vector<int> chosen(ws->main.items.size(), 0);
     for (std::size_t i = 0; i < ws->main.items.size(); ++i) {
         ws->main.items[i]->triggered.subscribe([&chosen, i] { ++chosen[i]; });
