@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace lumaro::test {
+
+namespace fs = std::filesystem;
 
 std::string unpackedServersFolder() {
     const char* chosen = std::getenv("LUMARO_TEST_SERVERS");
@@ -40,6 +43,16 @@ bool prepareVirtualUserArea(const std::string& root, std::string& area, uid_t& u
     area = root + "/pub";
     ::mkdir(area.c_str(), 0755);
     ::chmod(root.c_str(), 0755);
+    // ProFTPD enters the home as the user: every folder above it must let others pass (a
+    // test's temporary folder is made for its owner alone).
+    for (fs::path above = fs::path(root).parent_path(); above != above.root_path();
+         above = above.parent_path()) {
+        std::error_code ignored;
+        if ((fs::status(above, ignored).permissions() & fs::perms::others_exec) ==
+            fs::perms::none) {
+            fs::permissions(above, fs::perms::others_exec, fs::perm_options::add, ignored);
+        }
+    }
     if (ftpUser == nullptr || ::chown(area.c_str(), ftpUser->pw_uid, ftpUser->pw_gid) != 0) {
         error = "the virtual user needs the system user ftp";
         return false;

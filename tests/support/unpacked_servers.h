@@ -29,7 +29,8 @@ inline constexpr const char* kVirtualUserHash =
     "GJ2xWekJZByjRQqbu2TgJUB70";
 
 // The writable area "pub" in `root`, owned by the system user "ftp" as whom the virtual user
-// works; `root` itself readable by all. False (with `error`) when there is no such user.
+// works; `root` itself readable by all, and the folders above it passable. False (with
+// `error`) when there is no such user.
 bool prepareVirtualUserArea(const std::string& root, std::string& area, uid_t& uid, gid_t& gid,
                             std::string& error);
 
