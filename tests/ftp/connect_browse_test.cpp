@@ -1,5 +1,5 @@
 // Connecting and browsing the server through the whole system: the headless window, tracked
-// workers and a real server (pyftpdlib and vsftpd) on loopback.
+// workers and a real server (pyftpdlib, vsftpd, pure-ftpd and ProFTPD) on loopback.
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
@@ -14,6 +14,9 @@ using app::settings_keys::kConnectionString;
 class ConnectBrowse : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
+        if (const std::string why = serverKindUnavailable(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         std::string error;
         ASSERT_TRUE(f.startServer(GetParam(), error)) << error;
         f.storeConnectionString();
@@ -219,7 +222,8 @@ TEST_P(ConnectBrowse, LocalEntriesOfTheCurrentDirectoryDecideAsTheRuleSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConnectBrowse,
-                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
+                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return serverKindName(info.param); });
 
 // Connects that never reach a server.

@@ -1,6 +1,7 @@
 // FtpClient against real servers started on a free loopback port with a temporary root:
-// pyftpdlib (MLSD, UTF-8 names) and vsftpd (LIST, names as raw bytes), each in active mode,
-// in the passive fallback after the server refuses PORT, and passive from the start.
+// pyftpdlib (MLSD, UTF-8 names), vsftpd (LIST, names as raw bytes), pure-ftpd and ProFTPD
+// (both announce UTF8 and MLSD, names as bytes), each in active mode, in the passive fallback
+// after the server refuses PORT (pure-ftpd cannot refuse it), and passive from the start.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using test::FtpServerProcess;
 using test::TempDir;
 using namespace std::chrono_literals;
 
-enum class Server { Pyftpdlib, Vsftpd };
+using Server = test::ServerMake;
 enum class Mode { Active, FallbackToPassive, PassiveOnly };
 
 struct Param {
@@ -35,7 +36,7 @@ struct Param {
 };
 
 std::string paramName(const testing::TestParamInfo<Param>& info) {
-    std::string name = info.param.server == Server::Pyftpdlib ? "Pyftpdlib" : "Vsftpd";
+    std::string name = test::serverMakeName(info.param.server);
     switch (info.param.mode) {
         case Mode::Active:
             return name + "Active";
@@ -68,10 +69,11 @@ protected:
         test::ServerOptions options;
         options.refuseActive = GetParam().mode == Mode::FallbackToPassive;
         std::string error;
+        if (const std::string why = test::serverMakeUnavailable(GetParam().server); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         m_server =
-            GetParam().server == Server::Pyftpdlib
-                ? FtpServerProcess::startPyftpdlib(m_root.str(), m_work.str(), options, error)
-                : FtpServerProcess::startVsftpd(m_root.str(), m_work.str(), options, error);
+            FtpServerProcess::start(GetParam().server, m_root.str(), m_work.str(), options, error);
         ASSERT_TRUE(m_server) << error;
         m_client.setPassive(GetParam().mode == Mode::PassiveOnly);
         ASSERT_TRUE(connect(m_client)) << m_client.lastError().message;
@@ -192,8 +194,9 @@ TEST_P(RealServer, ChineseNames) {
     EXPECT_EQ(names[0], "文件 一.txt");
     EXPECT_TRUE(m_client.setCurrentDirectory(dir));
     EXPECT_EQ(m_client.getCurrentDirectory(), dir);
-    // On the server's disk: UTF-8 names, since both servers take them (pyftpdlib announces
-    // UTF8; vsftpd accepts OPTS UTF8 ON) and the folder held no names to go by.
+    // On the server's disk: UTF-8 names, since every server takes them (pyftpdlib, pure-ftpd
+    // and ProFTPD announce UTF8; vsftpd accepts OPTS UTF8 ON) and the folder held no names to
+    // go by.
     fs::path onDisk = area() / text::toUtf8("中文目录") / text::toUtf8("文件 一.txt");
     EXPECT_EQ(test::readFile(onDisk), "hello");
     ASSERT_TRUE(m_client.downloadFile(file, m_work.str() + "/下载.txt")) << message();
@@ -319,7 +322,12 @@ INSTANTIATE_TEST_SUITE_P(Servers, RealServer,
                                          Param{Server::Pyftpdlib, Mode::PassiveOnly},
                                          Param{Server::Vsftpd, Mode::Active},
                                          Param{Server::Vsftpd, Mode::FallbackToPassive},
-                                         Param{Server::Vsftpd, Mode::PassiveOnly}),
+                                         Param{Server::Vsftpd, Mode::PassiveOnly},
+                                         Param{Server::PureFtpd, Mode::Active},
+                                         Param{Server::PureFtpd, Mode::PassiveOnly},
+                                         Param{Server::Proftpd, Mode::Active},
+                                         Param{Server::Proftpd, Mode::FallbackToPassive},
+                                         Param{Server::Proftpd, Mode::PassiveOnly}),
                          paramName);
 
 TEST(RealServerLogin, WrongPasswordAndNoServer) {

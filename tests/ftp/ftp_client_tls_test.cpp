@@ -259,6 +259,51 @@ TEST(FtpClientTls, PortNineHundredNinetySpeaksTlsFromTheStart) {
     EXPECT_EQ(test::readFile(local.child("a.txt")), "implicit");
 }
 
+// Each make of real server that requires TLS for the login and every data connection (and
+// wants data connections to resume the control connection's session): a connect, an upload
+// and a download, all encrypted, the bytes intact.
+class TlsServerMakes : public testing::TestWithParam<test::ServerMake> {};
+
+TEST_P(TlsServerMakes, ConnectUploadAndDownloadAreEncrypted) {
+    if (const std::string why = test::serverMakeUnavailable(GetParam()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempDir dir;
+    const test::TestCertificate certificate =
+        test::makeSelfSignedCertificate(dir.makeSubdir("certificate"), "server");
+    test::ServerOptions options;
+    options.tlsCertificate = certificate.certificate;
+    options.tlsKey = certificate.key;
+    std::string error;
+    auto server = test::FtpServerProcess::start(GetParam(), dir.makeSubdir("root"),
+                                                dir.makeSubdir("work"), options, error);
+    ASSERT_TRUE(server) << error;
+    const fs::path area = server->writableArea();
+    const std::string content = test::patternBytes(300 * 1000 + 7, 3);
+    ASSERT_TRUE(test::writeFile(area / "down.bin", content));
+    FtpClient client;
+    client.tlsTrust().setTrustFile(dir.child(std::string(kTrustFileName)));
+    ASSERT_TRUE(client.tlsTrust().trustEverywhere(certificate.fingerprint));
+    ASSERT_TRUE(client.connect("127.0.0.1", server->user(), server->password(), server->port()))
+        << client.lastError().message;
+    EXPECT_EQ(client.tlsOutcome().state, TlsOutcome::State::Encrypted);
+    TempDir local;
+    ASSERT_TRUE(client.downloadFile(server->remoteArea() + "/down.bin", local.child("down.bin")))
+        << client.lastError().message;
+    EXPECT_TRUE(test::readFile(local.child("down.bin")) == content) << "not byte for byte";
+    ASSERT_TRUE(client.uploadFile(local.child("down.bin"), server->remoteArea() + "/up.bin"))
+        << client.lastError().message;
+    EXPECT_TRUE(test::readFile(area / "up.bin") == content) << "not byte for byte";
+    std::vector<std::string> names;
+    EXPECT_EQ(client.listDirectory(server->remoteArea() + "/*.bin", names), 2)
+        << client.lastError().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TlsServerMakes,
+                         testing::Values(test::ServerMake::Vsftpd, test::ServerMake::PureFtpd,
+                                         test::ServerMake::Proftpd),
+                         [](const auto& info) { return test::serverMakeName(info.param); });
+
 TEST(FtpClientTls, TheTrustFileKeepsOneLinePerHostAndPort) {
     TempDir dir;
     const std::string file = dir.child("trust.txt");

@@ -1,8 +1,9 @@
 // FtpClient on servers whose folders hold UTF-8 and GBK names side by side: vsftpd with its
 // default settings (no UTF8 in FEAT, OPTS UTF8 ON answered 200), pyftpdlib (announces UTF8;
-// started so that it serves GBK names as their bytes) and the scripted server (announces and
-// accepts nothing). Names are written into the served folder as raw bytes: plain literals
-// are GB18030, so they are the GBK bytes of their names; toUtf8 gives the UTF-8 bytes.
+// started so that it serves GBK names as their bytes), pure-ftpd and ProFTPD (announce UTF8,
+// keep names as bytes) and the scripted server (announces and accepts nothing). Names are written
+// into the served folder as raw bytes: plain literals are GB18030, so they are the GBK bytes of
+// their names; toUtf8 gives the UTF-8 bytes.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,25 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using text::toUtf8;
 
-enum class Server { Vsftpd, Pyftpdlib, Scripted };
+enum class Server { Vsftpd, Pyftpdlib, PureFtpd, Proftpd, Scripted };
 
 const std::string kBad = "\x84\x31\xA4\x37";  // U+FFFD in GB18030
+
+// The real server of `kind` (not Scripted).
+test::ServerMake make(Server kind) {
+    switch (kind) {
+        case Server::Vsftpd:
+            return test::ServerMake::Vsftpd;
+        case Server::PureFtpd:
+            return test::ServerMake::PureFtpd;
+        case Server::Proftpd:
+            return test::ServerMake::Proftpd;
+        case Server::Pyftpdlib:
+        case Server::Scripted:
+            break;
+    }
+    return test::ServerMake::Pyftpdlib;
+}
 
 // One server and its folder, seen as wire bytes: what is served and what it holds after the
 // client's commands. Paths are relative to the area the client may change.
@@ -45,10 +62,8 @@ public:
         std::string error;
         test::ServerOptions options;
         options.rawNames = true;
-        m_process = kind == Server::Vsftpd ? test::FtpServerProcess::startVsftpd(
-                                                 m_root.str(), m_work.str(), options, error)
-                                           : test::FtpServerProcess::startPyftpdlib(
-                                                 m_root.str(), m_work.str(), options, error);
+        m_process =
+            test::FtpServerProcess::start(make(kind), m_root.str(), m_work.str(), options, error);
         if (!m_process) {
             ADD_FAILURE() << error;
             return;
@@ -60,7 +75,7 @@ public:
             fs::create_directories(disk(path).parent_path());
             test::writeFile(disk(path), content);
         }
-        // vsftpd works as user "ftp": it may change everything made here.
+        // vsftpd, pure-ftpd and ProFTPD work as user "ftp": they may change everything made here.
         for (const auto& entry : fs::recursive_directory_iterator(m_process->writableArea())) {
             fs::permissions(entry.path(), fs::perms::all);
         }
@@ -139,6 +154,14 @@ bool deleteTree(FtpClient& client, const std::string& path) {
 
 class MixedNames : public testing::TestWithParam<Server> {
 protected:
+    void SetUp() override {
+        if (GetParam() == Server::Scripted) {
+            return;
+        }
+        if (const std::string why = test::serverMakeUnavailable(make(GetParam())); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
     std::string download(const std::string& remotePath) {
         const std::string local = (m_local.path() / "got").string();
         fs::remove(local);
@@ -251,7 +274,8 @@ TEST_P(MixedNames, NamesThatReadAlikeAreListedApartAndEachReachesItsOwnEntry) {
 // A folder of GBK names, some of which are also valid UTF-8 (GBK "图片", "目录", "锟斤拷"),
 // with one UTF-8 name and one valid in neither encoding: the GBK names settle the doubtful
 // ones; the bad one shows marked and is still reached; a new name is written as GBK.
-// pyftpdlib is left out: it announces UTF8, and names of two readings are UTF-8 there.
+// pyftpdlib, pure-ftpd and ProFTPD are left out: they announce UTF8 (the latter two whatever
+// their disk holds), and names of two readings are UTF-8 there.
 class MostlyGbkNames : public MixedNames {};
 
 TEST_P(MostlyGbkNames, AFolderSettlesNamesOfTwoReadings) {
@@ -291,12 +315,13 @@ TEST_P(MostlyGbkNames, AFolderSettlesNamesOfTwoReadings) {
 }
 
 std::string serverName(const testing::TestParamInfo<Server>& info) {
-    const char* names[] = {"vsftpd", "pyftpdlib", "scripted"};
+    const char* names[] = {"vsftpd", "pyftpdlib", "pureftpd", "proftpd", "scripted"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MixedNames,
-                         testing::Values(Server::Vsftpd, Server::Pyftpdlib, Server::Scripted),
+                         testing::Values(Server::Vsftpd, Server::Pyftpdlib, Server::PureFtpd,
+                                         Server::Proftpd, Server::Scripted),
                          serverName);
 INSTANTIATE_TEST_SUITE_P(Servers, MostlyGbkNames, testing::Values(Server::Vsftpd, Server::Scripted),
                          serverName);

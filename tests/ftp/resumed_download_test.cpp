@@ -304,19 +304,19 @@ TEST(AbandonedDownloads, TheEndOfTheProcessKeepsResumableFiles) {
 
 // Real servers continue with REST too: a download stopped at about a quarter (the client
 // disconnects, as when the user closes the program) is continued by the next one.
-class RealServerResume : public testing::TestWithParam<const char*> {};
+class RealServerResume : public testing::TestWithParam<test::ServerMake> {};
 
 TEST_P(RealServerResume, AStoppedDownloadContinuesByteForByte) {
-    const bool vsftpd = std::string(GetParam()) == "vsftpd";
+    if (const std::string why = test::serverMakeUnavailable(GetParam()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     test::TempDir root("lumaro-resume-root");
     test::TempDir work("lumaro-resume-work");
     test::TempDir local("lumaro-resume-local");
     test::ServerOptions options;
     options.maxBytesPerSecond = 1024 * 1024;
     std::string error;
-    auto server =
-        vsftpd ? test::FtpServerProcess::startVsftpd(root.str(), work.str(), options, error)
-               : test::FtpServerProcess::startPyftpdlib(root.str(), work.str(), options, error);
+    auto server = test::FtpServerProcess::start(GetParam(), root.str(), work.str(), options, error);
     ASSERT_TRUE(server) << error;
     const std::string content = test::patternBytes(3 * 1024 * 1024 + 17, 9);
     ASSERT_TRUE(test::writeFile(fs::path(server->writableArea()) / "big.bin", content));
@@ -350,7 +350,10 @@ TEST_P(RealServerResume, AStoppedDownloadContinuesByteForByte) {
     EXPECT_EQ(tempFilesIn(local.path()), NoNames{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RealServerResume, testing::Values("pyftpdlib", "vsftpd"));
+INSTANTIATE_TEST_SUITE_P(Servers, RealServerResume,
+                         testing::Values(test::ServerMake::Pyftpdlib, test::ServerMake::Vsftpd,
+                                         test::ServerMake::PureFtpd, test::ServerMake::Proftpd),
+                         [](const auto& info) { return test::serverMakeName(info.param); });
 
 }  // namespace
 }  // namespace lumaro::ftp

@@ -1,5 +1,6 @@
-// "创建目录(&C)" and "重命名(&M)" through the whole system against real servers (pyftpdlib and
-// vsftpd), and the exact commands they send, against the scripted server.
+// "创建目录(&C)" and "重命名(&M)" through the whole system against real servers (pyftpdlib,
+// vsftpd, pure-ftpd and ProFTPD), and the exact commands they send, against the scripted
+// server.
 #include <gtest/gtest.h>
 
 #include "remote_ops/remote_ops_scene.h"
@@ -14,6 +15,9 @@ using ui::headless::DialogKind;
 class RemoteCreateRename : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
+        if (const std::string why = serverKindUnavailable(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         std::string error;
         ASSERT_TRUE(s.startServer(GetParam(), error)) << error;
         work = s.f.serverFolder() / "work";
@@ -67,13 +71,18 @@ TEST_P(RemoteCreateRename, NewDirectoryStandsBeforeTheCurrentRowOrLast) {
 }
 
 // Names go to the server exactly as typed: spaces, Chinese, quotes and wildcard characters.
+// ProFTPD refuses any directory name holding "*" ("550 ...: Invalid directory name"): that
+// one create fails there, with its message, and the others still go.
 TEST_P(RemoteCreateRename, NamesAreCreatedAsTyped) {
     const char* names[] = {"with space", "中文目录", "quote\"d 'x'", "star*", "what?", "[br]"};
+    const bool starRefused = GetParam() == ServerKind::Proftpd;
     for (const char* name : names) {
         create(name);
-        EXPECT_TRUE(fs::is_directory(work / native(name))) << name;
+        const bool refused = starRefused && std::string(name) == "star*";
+        EXPECT_EQ(fs::is_directory(work / native(name)), !refused) << name;
     }
-    EXPECT_EQ(messages(), std::vector<std::string>{});
+    EXPECT_EQ(messages(),
+              starRefused ? std::vector<std::string>{"创建失败！"} : std::vector<std::string>{});
 }
 
 TEST_P(RemoteCreateRename, RefusedEmptyAndCancelledCreates) {
@@ -149,7 +158,8 @@ TEST_P(RemoteCreateRename, NothingWithoutACurrentRowOrWhenCancelled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RemoteCreateRename,
-                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
+                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return serverKindName(info.param); });
 
 // The exact commands: the box, "/" and the typed name, the "/" inserted even after a "/".

@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 class RemoteDeleteDotFiles : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
+        if (const std::string why = serverKindUnavailable(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         std::string error;
         ASSERT_TRUE(s.startServer(GetParam(), error)) << error;
         work = s.f.serverFolder() / "work";
@@ -50,7 +53,8 @@ TEST_P(RemoteDeleteDotFiles, FoldersHoldingHiddenFilesGoWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RemoteDeleteDotFiles,
-                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
+                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return serverKindName(info.param); });
 
 }  // namespace

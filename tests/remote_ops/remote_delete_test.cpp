@@ -1,6 +1,7 @@
-// "删除文件或目录(&S)" through the whole system against real servers (pyftpdlib and vsftpd):
-// files and whole trees, the order of the deletions and their log lines, the busy marker, names
-// that look like wildcards, refusals by the server, and links on the server.
+// "删除文件或目录(&S)" through the whole system against real servers (pyftpdlib, vsftpd,
+// pure-ftpd and ProFTPD): files and whole trees, the order of the deletions and their log
+// lines, the busy marker, names that look like wildcards, refusals by the server, and links on
+// the server.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@ namespace fs = std::filesystem;
 class RemoteDelete : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
+        if (const std::string why = serverKindUnavailable(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         std::string error;
         ASSERT_TRUE(s.startServer(GetParam(), error)) << error;
         work = s.f.serverFolder() / "work";
@@ -177,11 +181,12 @@ TEST_P(RemoteDelete, LinksOnTheServerAreRemovedNotFollowed) {
     EXPECT_EQ(s.f.remoteNames(), std::vector<std::string>{"outside"});
 }
 
-// vsftpd works as user "ftp": a folder of root's inside the tree refuses the deletion of its
-// files. Everything else goes; the failures are logged and the row stays.
+// vsftpd, pure-ftpd and ProFTPD work as user "ftp": a folder of root's inside the tree
+// refuses the deletion of its files. Everything else goes; the failures are logged and the
+// row stays.
 TEST_P(RemoteDelete, DeletionsTheServerRefusesAreLoggedAndTheRestGoes) {
-    if (GetParam() != ServerKind::Vsftpd || ::geteuid() != 0) {
-        GTEST_SKIP() << "needs vsftpd started by root, which works as another user";
+    if (GetParam() == ServerKind::Pyftpdlib || ::geteuid() != 0) {
+        GTEST_SKIP() << "needs a server started by root that works as another user";
     }
     fs::create_directories(work / "d" / "locked");
     makeFile(work / "d" / "ok.txt", 1);
@@ -207,7 +212,8 @@ TEST_P(RemoteDelete, DeletionsTheServerRefusesAreLoggedAndTheRestGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RemoteDelete,
-                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
+                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return serverKindName(info.param); });
 
 }  // namespace

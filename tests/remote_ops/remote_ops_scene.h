@@ -1,6 +1,6 @@
 #pragma once
-// The remote pane of the whole system, connected to a real server (pyftpdlib or vsftpd) or to
-// the scripted one, showing a directory.
+// The remote pane of the whole system, connected to a real server (pyftpdlib, vsftpd,
+// pure-ftpd or ProFTPD) or to the scripted one, showing a directory.
 
 #include <filesystem>
 #include <string>

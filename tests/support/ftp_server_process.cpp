@@ -1,27 +1,21 @@
 #include "support/ftp_server_process.h"
 
 #include "support/loopback_ports.h"
+#include "support/server_spawn.h"
+#include "support/unpacked_servers.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace lumaro::test {
 namespace {
@@ -160,73 +154,6 @@ const char* dataHandshakeFaultName(DataHandshakeFault fault) {
     return "";
 }
 
-pid_t spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& logPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    // A process group of its own, so that stopping it also ends the per-session children
-    // vsftpd forks.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Ends the server and every process of its group (the group we gave it at spawn).
-void stop(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    ::kill(-pid, SIGTERM);
-    bool ended = false;
-    for (int i = 0; i < 50 && !ended; ++i) {
-        pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
-        ended = reaped == pid || (reaped < 0 && errno == ECHILD);
-        if (!ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ::kill(-pid, SIGKILL);
-    if (!ended) {
-        ::waitpid(pid, nullptr, 0);
-    }
-}
-
-// Waits until vsftpd holds its listening socket; false when it ended (its port was taken
-// meanwhile) or did not listen within 10 s.
-bool waitUntilListening(pid_t pid, std::uint16_t port) {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (isListeningOn(pid, port)) {
-            return true;
-        }
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 }  // namespace
 
 std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::string& root,
@@ -265,7 +192,7 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.dataCertificate,
                                        options.dataKey,
                                        dataHandshakeFaultName(options.dataHandshakeFault)};
-    pid_t pid = spawn(arguments, pipeFds[1], workDir + "/pyftpdlib.log");
+    pid_t pid = spawnServer(arguments, pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {
         ::close(pipeFds[0]);
@@ -285,7 +212,7 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
     ::close(pipeFds[0]);
     int port = std::atoi(line.c_str());
     if (port <= 0 || port > 65535) {
-        stop(pid);
+        stopServer(pid);
         error = "pyftpdlib did not start; see " + workDir + "/pyftpdlib.log";
         return nullptr;
     }
@@ -343,7 +270,7 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
             out << "idle_session_timeout=" << options.idleSessionTimeout << "\n";
         }
         out.close();
-        pid_t pid = spawn({"/usr/sbin/vsftpd", config}, -1, workDir + "/vsftpd.log");
+        pid_t pid = spawnServer({"/usr/sbin/vsftpd", config}, -1, workDir + "/vsftpd.log");
         if (pid < 0) {
             error = "cannot start /usr/sbin/vsftpd";
             return nullptr;
@@ -353,14 +280,58 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startVsftpd(const std::strin
             return std::unique_ptr<FtpServerProcess>(
                 new FtpServerProcess(pid, port, "anonymous", "", area, remote));
         }
-        stop(pid);  // the port was taken meanwhile (vsftpd could not bind): try another
+        stopServer(pid);  // the port was taken meanwhile (vsftpd could not bind): try another
     }
     error = "vsftpd did not start; see " + workDir + "/vsftpd.log";
     return nullptr;
 }
 
+const char* serverMakeName(ServerMake make) {
+    switch (make) {
+        case ServerMake::Pyftpdlib:
+            return "Pyftpdlib";
+        case ServerMake::Vsftpd:
+            return "Vsftpd";
+        case ServerMake::PureFtpd:
+            return "PureFtpd";
+        case ServerMake::Proftpd:
+            return "Proftpd";
+    }
+    return "";
+}
+
+std::string serverMakeUnavailable(ServerMake make) {
+    switch (make) {
+        case ServerMake::PureFtpd:
+            return unpackedServerUnavailable(UnpackedServer::PureFtpd);
+        case ServerMake::Proftpd:
+            return unpackedServerUnavailable(UnpackedServer::Proftpd);
+        case ServerMake::Pyftpdlib:
+        case ServerMake::Vsftpd:
+            break;
+    }
+    return "";
+}
+
+std::unique_ptr<FtpServerProcess> FtpServerProcess::start(ServerMake make, const std::string& root,
+                                                          const std::string& workDir,
+                                                          const ServerOptions& options,
+                                                          std::string& error) {
+    switch (make) {
+        case ServerMake::Pyftpdlib:
+            return startPyftpdlib(root, workDir, options, error);
+        case ServerMake::Vsftpd:
+            return startVsftpd(root, workDir, options, error);
+        case ServerMake::PureFtpd:
+            return startPureFtpd(root, workDir, options, error);
+        case ServerMake::Proftpd:
+            return startProftpd(root, workDir, options, error);
+    }
+    return nullptr;
+}
+
 FtpServerProcess::~FtpServerProcess() {
-    stop(m_pid);
+    stopServer(m_pid);
 }
 
 }  // namespace lumaro::test

@@ -8,6 +8,11 @@
 //   unless utf8 is asked for. Started by root it chroots into the root and works as user
 //   "ftp", which may not own the root itself: the writable area is the folder "pub" in it.
 //   Started by another user it runs as that user without chroot, so clients see real paths.
+// pure-ftpd and ProFTPD: unpacked from their Debian packages by scripts/setup (installed, they
+//   would conflict with vsftpd); see unpacked_servers.h. Started by root only: the virtual
+//   user "lumaro", password "secret", is chrooted into the root and works as user "ftp"; the
+//   writable area is the folder "pub" in it. Both announce UTF8 and keep names as bytes;
+//   pure-ftpd answers LIST and MLSD, ProFTPD LIST and MLSD too.
 // Tests work inside writableArea() (local) which clients see as remoteArea().
 
 #include <sys/types.h>
@@ -22,9 +27,11 @@ namespace lumaro::test {
 enum class DataHandshakeFault { None, Garbage, Closed, Stalled };
 
 struct ServerOptions {
-    int maxConnectionsPerIp = 0;        // pyftpdlib only; 0 = no limit
-    bool utf8 = false;                  // vsftpd only: utf8_filesystem (announces UTF8)
-    bool refuseActive = false;          // PORT and EPRT answered with 500, so clients go passive
+    int maxConnectionsPerIp = 0;  // pyftpdlib only; 0 = no limit
+    bool utf8 = false;            // vsftpd only: utf8_filesystem (announces UTF8)
+    // PORT and EPRT refused, so clients go passive (pure-ftpd has no such switch: asking it of
+    // pure-ftpd is an error).
+    bool refuseActive = false;
     const char* address = "127.0.0.1";  // pyftpdlib only: "::1" for IPv6
     // pyftpdlib only: names on the disk that are not UTF-8 (GBK names) are listed and reached
     // as their own bytes; by default pyftpdlib lists them with "?" and cannot reach them.
@@ -36,7 +43,8 @@ struct ServerOptions {
     // TLS: the server's certificate and key (PEM files); empty: the server offers no TLS.
     // pyftpdlib runs its TLS handler, which then requires TLS on both connections; vsftpd
     // requires it for the login and the data (force_anon_*_ssl) and wants data connections to
-    // resume the control connection's session (require_ssl_reuse).
+    // resume the control connection's session (require_ssl_reuse); so do pure-ftpd (-Y 3)
+    // and ProFTPD (mod_tls with TLSRequired on).
     std::string tlsCertificate;
     std::string tlsKey;
     bool tlsOldOnly = false;   // pyftpdlib only: TLS 1.0 and 1.1, nothing newer
@@ -47,16 +55,28 @@ struct ServerOptions {
     std::string dataCertificate;
     std::string dataKey;
     DataHandshakeFault dataHandshakeFault = DataHandshakeFault::None;  // pyftpdlib only
-    std::uint16_t port = 0;  // pyftpdlib and vsftpd: this port instead of a free one
+    std::uint16_t port = 0;  // this port instead of a free one
     // Data connections send at most this many bytes a second (0: no bound), so that a test
-    // can catch a download halfway.
+    // can catch a download halfway (pure-ftpd and ProFTPD count in whole KiB).
     int maxBytesPerSecond = 0;
-    // vsftpd only: idle_session_timeout, seconds (0: vsftpd's default).
+    // vsftpd and ProFTPD: the idle session timeout, seconds (0: the server's default).
     int idleSessionTimeout = 0;
 };
 
+// The makes of real server the tests run.
+enum class ServerMake { Pyftpdlib, Vsftpd, PureFtpd, Proftpd };
+const char* serverMakeName(ServerMake make);
+// Why a server of this make cannot be started here, "" when it can (pure-ftpd and ProFTPD
+// need scripts/setup to have unpacked them, and root). A test skips with it.
+std::string serverMakeUnavailable(ServerMake make);
+
 class FtpServerProcess {
 public:
+    // The server of `make` (one of the start functions below).
+    static std::unique_ptr<FtpServerProcess> start(ServerMake make, const std::string& root,
+                                                   const std::string& workDir,
+                                                   const ServerOptions& options,
+                                                   std::string& error);
     // `root` is served; `workDir` holds the server's config and logs. Both must exist.
     // Returns null (with `error` set) when the server cannot be started.
     static std::unique_ptr<FtpServerProcess> startPyftpdlib(const std::string& root,
@@ -67,6 +87,16 @@ public:
                                                          const std::string& workDir,
                                                          const ServerOptions& options,
                                                          std::string& error);
+    // Return null with `error` naming the reason when the unpacked server is missing or the
+    // test does not run as root (unpackedServerUnavailable says so beforehand).
+    static std::unique_ptr<FtpServerProcess> startPureFtpd(const std::string& root,
+                                                           const std::string& workDir,
+                                                           const ServerOptions& options,
+                                                           std::string& error);
+    static std::unique_ptr<FtpServerProcess> startProftpd(const std::string& root,
+                                                          const std::string& workDir,
+                                                          const ServerOptions& options,
+                                                          std::string& error);
     ~FtpServerProcess();
     FtpServerProcess(const FtpServerProcess&) = delete;
     FtpServerProcess& operator=(const FtpServerProcess&) = delete;

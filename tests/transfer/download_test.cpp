@@ -1,6 +1,6 @@
 // The download engine through the whole system: the headless window, tracked workers and a
-// real server (pyftpdlib and vsftpd) on loopback, with real local folders. Every file that
-// arrives is compared byte for byte with the server's.
+// real server (pyftpdlib, vsftpd, pure-ftpd and ProFTPD) on loopback, with real local
+// folders. Every file that arrives is compared byte for byte with the server's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +24,8 @@ protected:
         ASSERT_TRUE(selectOnly(f.ui().远程文件框, rows)) << "rows missing in the remote pane";
     }
     // Puts a file on the server with content of its own, under the name the server sends:
-    // UTF-8 for pyftpdlib, the GBK bytes themselves for vsftpd without UTF-8.
+    // UTF-8 for the servers that announce UTF8 (pyftpdlib, pure-ftpd, ProFTPD), the GBK bytes
+    // themselves for vsftpd without UTF-8.
     void serve(const std::string& name, std::uint64_t size) {
         makeFile(
             f.serverFolder() / (GetParam() == ServerKind::Vsftpd ? fs::path(name) : native(name)),
@@ -259,7 +260,8 @@ TEST_P(Download, UnreadableFileOnTheServerIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Download,
-                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
+                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return serverKindName(info.param); });
 
 }  // namespace

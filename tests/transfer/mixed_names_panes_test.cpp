@@ -16,6 +16,9 @@ using Texts = std::vector<std::string>;
 class MixedNamesPanes : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
+        if (const std::string why = serverKindUnavailable(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         std::string error;
         ServerOptions options;
         options.rawNames = true;
@@ -128,7 +131,8 @@ TEST_P(MixedNamesPanes, ADoubleClickEntersTheDirectoryOfItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MixedNamesPanes,
-                         ::testing::Values(ServerKind::Vsftpd, ServerKind::Pyftpdlib),
+                         ::testing::Values(ServerKind::Vsftpd, ServerKind::Pyftpdlib,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return std::string(serverKindName(info.param)); });
 
 }  // namespace

@@ -20,10 +20,14 @@ namespace fs = std::filesystem;
 // Connects through "连接(&L)", the remote pane showing the writable area.
 void connectToServer(SystemFixture& f);
 
-// The system against pyftpdlib or vsftpd (the parameter), with a local folder `local`.
+// The system against a real server (the parameter; skipped when that make cannot run here),
+// with a local folder `local`.
 class ServerTransferTest : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
+        if (const std::string why = serverKindUnavailable(GetParam()); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
         std::string error;
         ASSERT_TRUE(f.startServer(GetParam(), error)) << error;
         f.storeConnectionString();

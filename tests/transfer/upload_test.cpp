@@ -1,6 +1,6 @@
 // The upload engine through the whole system: the headless window, tracked workers and a real
-// server (pyftpdlib and vsftpd) on loopback, with real local folders. Every file that arrives
-// is compared byte for byte with its source.
+// server (pyftpdlib, vsftpd, pure-ftpd and ProFTPD) on loopback, with real local folders.
+// Every file that arrives is compared byte for byte with its source.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -281,9 +281,12 @@ TEST_P(Upload, NamesWithSpacesQuotesAndChinese) {
 
 // Control bytes in local names: a tab or a bell travels as it is; a line break cannot be put
 // into a command without cutting it in two, so that file fails with its line and sends
-// nothing, and the others still go.
+// nothing, and the others still go. pure-ftpd stores every control byte of a name it is sent
+// as "_".
 TEST_P(Upload, NamesWithControlBytes) {
     const Texts sent = {"tab\there.txt", "bell\x07.txt"};
+    const Texts stored =
+        GetParam() == ServerKind::PureFtpd ? Texts{"tab_here.txt", "bell_.txt"} : sent;
     for (const std::string& name : sent) {
         makeFile(mine(name), 50);
     }
@@ -293,8 +296,8 @@ TEST_P(Upload, NamesWithControlBytes) {
     rows.push_back("line\nDELE x.txt");
     upload(rows);
 
-    for (const std::string& name : sent) {
-        expectArrived(name, name);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        expectArrived(sent[i], stored[i]);
     }
     EXPECT_FALSE(fs::exists(served("line")));
     EXPECT_TRUE(contains(f.user().logLines(), "line\nDELE x.txt    上传失败"));
@@ -352,7 +355,8 @@ TEST_P(Upload, FailedConnectShowsItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Upload,
-                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd),
+                         ::testing::Values(ServerKind::Pyftpdlib, ServerKind::Vsftpd,
+                                           ServerKind::PureFtpd, ServerKind::Proftpd),
                          [](const auto& info) { return serverKindName(info.param); });
 
 }  // namespace

@@ -23,10 +23,6 @@ ftp_session::FtpTimeouts testTimeouts() {
 
 }  // namespace
 
-const char* serverKindName(ServerKind kind) {
-    return kind == ServerKind::Pyftpdlib ? "Pyftpdlib" : "Vsftpd";
-}
-
 SystemFixture::SystemFixture()
     : m_root("lumaro-system"),
       m_program(m_root.path() / "program"),
@@ -55,13 +51,11 @@ bool SystemFixture::startServer(ServerKind kind, const ServerOptions& options) {
 }
 
 bool SystemFixture::startServer(ServerKind kind, std::string& error, const ServerOptions& options) {
-    // vsftpd started by root serves a root of its own with a writable "pub" in it.
+    // vsftpd, pure-ftpd and ProFTPD started by root serve a root of their own with a writable
+    // "pub" in it.
     std::filesystem::permissions(m_root.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::add);
-    m_server =
-        kind == ServerKind::Pyftpdlib
-            ? FtpServerProcess::startPyftpdlib(m_served.string(), m_work.string(), options, error)
-            : FtpServerProcess::startVsftpd(m_served.string(), m_work.string(), options, error);
+    m_server = FtpServerProcess::start(kind, m_served.string(), m_work.string(), options, error);
     return m_server != nullptr;
 }
 

@@ -28,8 +28,14 @@
 
 namespace lumaro::test {
 
-enum class ServerKind { Pyftpdlib, Vsftpd };
-const char* serverKindName(ServerKind kind);
+using ServerKind = ServerMake;
+inline const char* serverKindName(ServerKind kind) {
+    return serverMakeName(kind);
+}
+// Why a server of this kind cannot be started here, "" when it can; a test skips with it.
+inline std::string serverKindUnavailable(ServerKind kind) {
+    return serverMakeUnavailable(kind);
+}
 
 // The name the fixture stores for its server.
 inline constexpr const char* kServerName = "测试服务器";
