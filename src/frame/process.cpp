@@ -24,7 +24,7 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
                   },
                   listed, verdicts,
                   [this] { return upload.runUnderWay() || download.runUnderWay(); }}),
-      remote({ftp, connection, windows, main, icons, workers, listed, verdicts}),
+      remote({ftp, connection, windows, main, icons, workers, listed, verdicts, log}),
       local(
           {main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell}),
       localFiles({local, main.上传文件框, main.dialogs, options.openWithShell,
