@@ -25,7 +25,7 @@ Process::Process(ui::WindowSystem& windows, platform::Workers& workers, ProcessO
                   },
                   listed, verdicts,
                   [this] { return upload.runUnderWay() || download.runUnderWay(); }}),
-      remote({ftp, connection, windows, main, icons, workers, listed, verdicts, hiddenNames}),
+      remote({ftp, connection, windows, main, icons, workers, listed, verdicts, hiddenNames, log}),
       local({main.本地目录框, main.上传文件框, main.dialogs, settings, icons, options.openWithShell,
              hiddenNames}),
       localFiles({local, main.上传文件框, main.dialogs, options.openWithShell,

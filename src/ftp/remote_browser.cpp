@@ -48,6 +48,9 @@ void RemoteBrowser::listRemoteDirectorySince(std::uint64_t verdictsBefore) {
     std::vector<bool> directories;
     if (m.ftp.listDirectory(pattern, names, &sizes, &directories) == 0) {
         names.clear();
+        if (m.ftp.lastError().kind == ftp_session::FtpErrorKind::EncryptedDataCut) {
+            m.log.appendLine(kListingCutLog);
+        }
     }
     // Both rules also look for the bare name in the process's current directory; one read of
     // that directory answers them for every name it does not hold.

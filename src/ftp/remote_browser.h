@@ -29,6 +29,9 @@ namespace lumaro::ftp {
 
 inline constexpr std::string_view kFileCountPrefix = "文件数:";
 inline constexpr std::string_view kListConnectFailedText = "连接服务器失败!";
+// The log line of a listing whose encrypted data ended without the sign of its end: its
+// entries may be cut short, and none of them is shown.
+inline constexpr std::string_view kListingCutLog = "加密数据连接提前结束，未能列出目录";
 
 struct RemoteBrowserDeps {
     FtpClient& ftp;
@@ -40,6 +43,7 @@ struct RemoteBrowserDeps {
     ListedDirectory& listed;
     const app::RunVerdicts& verdicts;
     const app::HiddenNames& hiddenNames;
+    app::ActivityLog& log;  // says why a listing showed nothing
 };
 
 class RemoteBrowser {

@@ -41,10 +41,17 @@ std::string resumeKey(std::string_view origin, std::string_view remotePath,
 
 namespace {
 
-// The temporary file for a remote file of `stamp`: resumable when the stamp has a size.
+// Whether a partial file of a remote file of `stamp` could ever be continued: only while the
+// stamp tells one version from the next. A size alone does not (a file replaced by another of
+// the same size would be continued half old, half new); a size and a modification time do.
+bool identifiesVersion(const ftp_session::FileStamp& stamp) {
+    return stamp.size && !stamp.modified.empty();
+}
+
+// The temporary file for a remote file of `stamp`: resumable when the stamp tells its version.
 void openTemp(std::optional<DownloadTempFile>& temp, const DownloadRequest& request,
               const ftp_session::FileStamp& stamp) {
-    if (stamp.size) {
+    if (identifiesVersion(stamp)) {
         temp.emplace(request.localPath, resumeKey(request.origin, request.remoteKey,
                                                   fileNameOf(request.localPath), stamp));
     } else {
@@ -88,7 +95,8 @@ bool downloadResuming(ftp_session::FtpSession& session, const DownloadRequest& r
     if (!session.fileStamp(request.remotePath, stamp)) {
         return false;
     }
-    // Without a size nothing tells whether kept bytes still belong to the file.
+    // Without a size and a time nothing tells whether kept bytes still belong to the file:
+    // the download goes to a one-off file, from the start.
     std::optional<DownloadTempFile> temp;
     openTemp(temp, request, stamp);
     if (!temp->isOpen()) {

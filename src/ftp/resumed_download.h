@@ -5,7 +5,10 @@
 // with the file when no partial file of it is there to continue; it names the resumable
 // temporary file, so bytes kept from another version of the file are never
 // continued: a changed file finds no partial file of its own and starts over. A server
-// that refuses to continue (REST) sends the whole file instead, written from the start.
+// that tells no modification time gives no way to see a change, and nothing of its files
+// is continued. A server that refuses to continue (REST) sends the whole file instead,
+// written from the start; one that takes REST and sends more than the file holds has the
+// partial file emptied and the file fetched again from the start.
 
 #include <atomic>
 #include <cstdint>

@@ -25,6 +25,8 @@ bool meansSessionLost(FtpErrorKind kind) {
         case FtpErrorKind::CommandRefused:
         case FtpErrorKind::DataConnection:
         case FtpErrorKind::TransferIncomplete:
+        case FtpErrorKind::TransferTooLong:
+        case FtpErrorKind::EncryptedDataCut:
         case FtpErrorKind::LocalFile:
         // A listing over the engine's bounds: the session stays usable (the engine read the
         // server's final reply); the directory counts as unlisted and keeps what it holds.

@@ -316,6 +316,9 @@ bool DownloadEngine::downloadOneFile(const DownloadRun& run, const DownloadRun::
         m.log.appendLine(continuedFromLine(name, continuedFrom));
     }
     if (!ok) {
+        if (m.ftp.lastError().kind == ftp_session::FtpErrorKind::EncryptedDataCut) {
+            m.log.appendLine(encryptedDataCutLine(name));
+        }
         m.log.appendLine(downloadFailedLine(name));
         return false;  // the poll keeps running on the failed file
     }

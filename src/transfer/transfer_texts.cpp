@@ -62,6 +62,10 @@ std::string continuedFromLine(std::string_view name, std::uint64_t byte) {
     return joined(name, " 从第" + std::to_string(byte) + "字节继续下载");
 }
 
+std::string encryptedDataCutLine(std::string_view name) {
+    return joined(name, " 加密数据连接提前结束");
+}
+
 std::string selectionCountText(int downloaded) {
     return "已下载：" + number(downloaded) + "个";
 }

@@ -42,6 +42,9 @@ std::string downloadFailedLine(std::string_view name);     // name + "    下载
 std::string openFailedLine(std::string_view name);         // name + "   下载失败！"
 // "a.txt 从第1024字节继续下载": the download continued the bytes an earlier one left.
 std::string continuedFromLine(std::string_view name, std::uint64_t byte);
+// "a.txt 加密数据连接提前结束": the encrypted data ended without the sign of its end, so the
+// file may be cut short; it was not kept.
+std::string encryptedDataCutLine(std::string_view name);
 std::string selectionCountText(int downloaded);                // "已下载：2个"
 std::string selectionSummaryText(int downloaded, int failed);  // "下载个数：2   失败个数：1"
 std::string downloadAllCountText(int downloaded);              // "已下个数：2"

@@ -1,6 +1,6 @@
 // Connecting through the whole system (headless window, real servers): the certificate box
 // answered by the user, the message log's line about each connect's security, and status part
-// 0 with its usual texts.
+// 0 with its usual texts; encrypted data cut short, told in the log.
 #include <gtest/gtest.h>
 
 #include "app/status_parts.h"
@@ -53,6 +53,52 @@ TEST(ConnectTls, TheLogSaysHowEachConnectIsSecured) {
             boxes += shown.kind == ui::headless::DialogKind::Choice;
         }
         EXPECT_EQ(boxes, c.tls ? 1u : 0u);
+    }
+}
+
+// Encrypted data that ends without close_notify and without a size to vouch for it: the
+// listing shows nothing, and 全部下载 keeps no file, and the log says why each time.
+TEST(ConnectTls, EncryptedDataCutShortIsToldAndNeverTakenAsWhole) {
+    struct Case {
+        const char* name;
+        DataEndFault fault;
+        std::vector<std::string> listed;
+        std::vector<std::string> logLines;
+    };
+    const Case cases[] = {
+        {"listing", DataEndFault::Every, {}, {"加密数据连接提前结束，未能列出目录"}},
+        {"全部下载",
+         DataEndFault::FilesOnly,
+         {"a.bin"},
+         {"a.bin 加密数据连接提前结束", "a.bin    下载失败"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir certificates;
+        const TestCertificate made = makeSelfSignedCertificate(certificates.str(), "server");
+        ServerOptions options;
+        options.tlsCertificate = made.certificate;
+        options.tlsKey = made.key;
+        options.dataEndFault = c.fault;
+        options.noSizeCommand = true;
+        SystemFixture f;
+        std::string error;
+        ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error, options)) << error;
+        ASSERT_TRUE(writeFile(f.serverFolder() / "a.bin", patternBytes(100000, 4)));
+        f.storeConnectionString();
+        f.openWindow();
+        f.dialogs().queueChoice(1);  // trust the certificate this time
+        f.choose(f.named().菜单项_连接);
+        f.waitForWorkers();
+        EXPECT_EQ(f.remoteNames(), c.listed);
+        if (!c.listed.empty()) {
+            f.user().choose(f.named().菜单项_全部下载);
+            EXPECT_FALSE(std::filesystem::exists(f.localFolder() / "a.bin"));
+        }
+        const std::vector<std::string> lines = f.user().logLines();
+        for (const std::string& line : c.logLines) {
+            EXPECT_TRUE(hasLine(lines, line)) << ::testing::PrintToString(lines);
+        }
     }
 }
 

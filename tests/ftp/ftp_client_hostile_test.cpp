@@ -30,7 +30,9 @@ test::ScriptedServerConfig withFile(HostileFault fault, std::string stall = "") 
 
 TEST(FtpClientHostile, FailedDownloadLeavesTheLocalFileAlone) {
     for (HostileFault fault : {HostileFault::DropMidTransfer, HostileFault::ShortTransferAcked}) {
-        test::ScriptedFtpServer server(withFile(fault));
+        test::ScriptedServerConfig config = withFile(fault);
+        config.mdtmAndRest = true;  // modification times tell versions: partial files are kept
+        test::ScriptedFtpServer server(config);
         test::TempDir dir;
         FtpClient client(ftp_session::FtpTimeouts{2000ms, 2000ms, 2000ms, 2000ms});
         ASSERT_TRUE(client.connect("127.0.0.1", "u", "p", server.port()));

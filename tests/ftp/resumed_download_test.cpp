@@ -1,7 +1,9 @@
 // A download cut short keeps its bytes, and the next download of the same remote file into
 // the same place continues after them with REST, byte for byte; it starts over when the
 // server refuses REST or the file changed meanwhile, and two downloads never share the
-// partial file. Against the scripted server (drops, refusals, changes) and real servers.
+// partial file. A server that sends more than the file after REST has the file fetched again
+// from the start, and one without modification times has nothing continued. Against the
+// scripted server (drops, refusals, changes) and real servers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -91,6 +93,11 @@ TEST(ResumedDownloads, ContinueOnlyAnUnchangedFileWhereTheServerTakesRest) {
          nothing, original, 0, true},
         {"REST answered 554", [](test::ScriptedServerConfig& c) { c.replies["REST"] = "554 No."; },
          nothing, original, 0, true},
+        // The kept half and the whole file after it would be 1.5 times the file: the kept
+        // bytes go, and the file comes once more from its start.
+        {"REST taken, the file sent from its start all the same",
+         [](test::ScriptedServerConfig& c) { c.faults.insert(HostileFault::RestIgnored); }, nothing,
+         original, 0, true},
         {"size changed", nothing,
          [&](test::ScriptedFtpServer& s) { s.setFile("data.bin", longer, "20240101000000"); },
          longer, 0, false},
@@ -131,6 +138,35 @@ TEST(ResumedDownloads, ContinueOnlyAnUnchangedFileWhereTheServerTakesRest) {
         // The partial file went with the success, or was given up for the new version.
         EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
     }
+}
+
+// A server that tells sizes but no modification times cannot show that its file was replaced
+// by another of the same size: nothing of a download cut short is kept to be continued, and the
+// next download takes the file whole, never half the old file and half the new.
+TEST(ResumedDownloads, ASizeAloneIsNoProofOfTheSameFile) {
+    const std::string original = test::patternBytes(kSize, 5);
+    const std::string replaced = test::patternBytes(kSize, 7);
+    test::ScriptedServerConfig config;
+    config.faults = {HostileFault::DropMidTransfer, HostileFault::NoModificationTime};
+    config.faultyTransfers = 1;
+    config.mdtmAndRest = true;  // REST STREAM is offered, MDTM is not
+    config.files = {{"data.bin", original}};
+    test::ScriptedFtpServer server(config);
+    test::TempDir dir;
+    FtpClient client(ftp_session::FtpTimeouts{5000ms, 5000ms, 5000ms, 5000ms});
+    ASSERT_TRUE(client.connect("127.0.0.1", "u", "p", server.port()));
+    const fs::path target = dir.path() / "data.bin";
+
+    EXPECT_FALSE(client.downloadFile("/data.bin", target.string()));
+    EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
+    server.setFile("data.bin", replaced, "20240101000000");
+    std::uint64_t continuedFrom = 99;
+    ASSERT_TRUE(client.downloadFile("/data.bin", target.string(), nullptr, &continuedFrom))
+        << client.lastError().message;
+    EXPECT_EQ(continuedFrom, 0u);
+    EXPECT_TRUE(test::readFile(target) == replaced) << "not the new file byte for byte";
+    EXPECT_EQ(count(server.verbs(), "REST"), 0);
+    EXPECT_EQ(tempFilesIn(dir.path()), NoNames{});
 }
 
 // A download after another on the same connection asks the file's stamp together with the

@@ -72,8 +72,9 @@ server.serve_forever()
 // and key argv[5]; TLS 1.0/1.1 only when argv[6] is 1; PROT answered 534 when argv[7] is 1;
 // data connections with the certificate argv[8] and key argv[9] when they are not empty;
 // argv[10] breaks every data connection's handshake: "garbage" (bytes that are no TLS record
-// come first), "close" (closed at once) or "stall" (open and silent). Prints its port, then
-// runs until killed.
+// come first), "close" (closed at once) or "stall" (open and silent); argv[11] ends data
+// connections without close_notify: "every" one, or those of "files" (RETR); SIZE is not
+// offered when argv[12] is 1. Prints its port, then runs until killed.
 constexpr const char* kPyftpdlibTlsScript = R"PY(
 import sys
 from OpenSSL import SSL
@@ -130,6 +131,15 @@ if fault:
             if fault != 'stall':
                 super().push_with_producer(producer)
     Handler.dtp_handler = BrokenDataHandler
+if sys.argv[11]:
+    class BareEndDataHandler(Handler.dtp_handler):
+        def close(self):
+            if sys.argv[11] == 'every' or self.file_obj is not None:
+                self._ssl_established = False  # no close_notify: the socket just closes
+            super().close()
+    Handler.dtp_handler = BareEndDataHandler
+if sys.argv[12] == '1':
+    Handler.proto_cmds = {k: v for k, v in Handler.proto_cmds.items() if k != 'SIZE'}
 Handler.tls_control_required = True
 Handler.tls_data_required = True
 Handler.authorizer = auth
@@ -149,6 +159,18 @@ const char* dataHandshakeFaultName(DataHandshakeFault fault) {
         case DataHandshakeFault::Stalled:
             return "stall";
         case DataHandshakeFault::None:
+            break;
+    }
+    return "";
+}
+
+const char* dataEndFaultName(DataEndFault fault) {
+    switch (fault) {
+        case DataEndFault::Every:
+            return "every";
+        case DataEndFault::FilesOnly:
+            return "files";
+        case DataEndFault::None:
             break;
     }
     return "";
@@ -191,7 +213,9 @@ std::unique_ptr<FtpServerProcess> FtpServerProcess::startPyftpdlib(const std::st
                                        options.refuseProtP ? "1" : "0",
                                        options.dataCertificate,
                                        options.dataKey,
-                                       dataHandshakeFaultName(options.dataHandshakeFault)};
+                                       dataHandshakeFaultName(options.dataHandshakeFault),
+                                       dataEndFaultName(options.dataEndFault),
+                                       options.noSizeCommand ? "1" : "0"};
     pid_t pid = spawnServer(arguments, pipeFds[1], workDir + "/pyftpdlib.log");
     ::close(pipeFds[1]);
     if (pid < 0) {

@@ -25,6 +25,8 @@ namespace lumaro::test {
 
 // How a TLS server breaks the handshake of every data connection.
 enum class DataHandshakeFault { None, Garbage, Closed, Stalled };
+// Which data connections a TLS server ends without close_notify: none, all, or those of RETR.
+enum class DataEndFault { None, Every, FilesOnly };
 
 struct ServerOptions {
     int maxConnectionsPerIp = 0;  // pyftpdlib only; 0 = no limit
@@ -55,6 +57,12 @@ struct ServerOptions {
     std::string dataCertificate;
     std::string dataKey;
     DataHandshakeFault dataHandshakeFault = DataHandshakeFault::None;  // pyftpdlib only
+    // pyftpdlib only: which data connections, their data all sent, end with a bare close of
+    // the socket and no TLS close_notify, as when a man in the middle cuts them.
+    DataEndFault dataEndFault = DataEndFault::None;
+    // pyftpdlib TLS only: no SIZE command (FEAT leaves it out); its 150 replies name no size
+    // either, so nothing tells a download's size.
+    bool noSizeCommand = false;
     std::uint16_t port = 0;  // this port instead of a free one
     // Data connections send at most this many bytes a second (0: no bound), so that a test
     // can catch a download halfway (pure-ftpd and ProFTPD count in whole KiB).

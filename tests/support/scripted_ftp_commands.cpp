@@ -94,8 +94,11 @@ bool ScriptedFtpServer::onFeat(Client& client, const std::string&) {
     if (m_config.mlsd) {
         reply += " MLST type*;size*;modify*;\r\n";
     }
+    if (m_config.mdtmAndRest && !m_config.has(Fault::NoModificationTime)) {
+        reply += " MDTM\r\n";
+    }
     if (m_config.mdtmAndRest) {
-        reply += " MDTM\r\n REST STREAM\r\n";
+        reply += " REST STREAM\r\n";
     }
     return sendReply(client, reply + "211 End");
 }
@@ -180,6 +183,9 @@ bool ScriptedFtpServer::onSize(Client& client, const std::string& argument) {
 
 bool ScriptedFtpServer::onMdtm(Client& client, const std::string& argument) {
     const std::string path = ServedTree::resolve(client.cwd, argument);
+    if (m_config.has(Fault::NoModificationTime)) {
+        return sendReply(client, "502 Command not implemented.");
+    }
     if (!m_tree.isFile(path)) {
         return sendReply(client, "550 Could not get file modification time.");
     }
@@ -195,7 +201,7 @@ bool ScriptedFtpServer::onRest(Client& client, const std::string& argument) {
         std::sscanf(argument.c_str(), "%llu", reinterpret_cast<unsigned long long*>(&at)) != 1) {
         return sendReply(client, "501 Bad REST argument.");
     }
-    client.restartAt = at;
+    client.restartAt = m_config.has(Fault::RestIgnored) ? 0 : at;
     return sendReply(client, "350 Restart position accepted (" + argument + ").");
 }
 

@@ -52,6 +52,8 @@ enum class HostileFault {
     DropMidListing,               // LIST/MLSD: half the listing, then both connections close
     GlobbingList,                 // LIST reads its argument as pure-ftpd does: see below
     ActiveRefusedAfterConnect,    // active mode: connect, close at once, then answer 425
+    RestIgnored,                  // REST is answered 350, yet RETR sends from the first byte
+    NoModificationTime,           // FEAT leaves MDTM out (SIZE, REST stay); MDTM answered 502
     // AUTH TLS is accepted (234), and then, instead of a TLS handshake:
     TlsGarbage,    // bytes that are no TLS record, then silence
     TlsClosed,     // the connection closes

@@ -279,6 +279,7 @@ Texts partialFilesBelow(const fs::path& folder) {
 TEST(TransferFaults, DroppedMidFileLeavesTheLocalFileOfThatNameAndOnlyItsPartialFile) {
     ScriptedServerConfig config;
     config.faults = {HostileFault::DropMidTransfer};
+    config.mdtmAndRest = true;  // modification times tell versions: partial files are kept
     config.files = remoteFiles({"data.bin", "more.bin"}, 100000);
     Scene s(config);
     writeFile(s.mine("data.bin"), "precious");

@@ -377,11 +377,33 @@ bool FtpSession::finishTransfer(DataChannel& channel, std::uint64_t moved, bool 
     if (reply.code != 226 && reply.code != 250) {
         return fail(FtpErrorKind::TransferIncomplete, reply.joined(), reply.code);
     }
+    return checkReceivedSize(channel, moved, checkSize);
+}
+
+// The bytes a download (`checkSize`) or listing brought, against what is known of its size.
+// Encrypted data that ended without close_notify may have been cut by anyone on the path,
+// after a 226 the server sent in good faith: only the exact size vouches for it then.
+bool FtpSession::checkReceivedSize(const DataChannel& channel, std::uint64_t moved,
+                                   bool checkSize) {
     const std::optional<std::uint64_t> expected =
         channel.announcedSize ? channel.announcedSize : channel.expectedSize;
     if (checkSize && expected && moved < *expected) {
         return fail(FtpErrorKind::TransferIncomplete, "received " + std::to_string(moved) + " of " +
                                                           std::to_string(*expected) + " bytes");
+    }
+    // A continued file is held to the whole file's size: the size asked before it, else the
+    // one announced (a server that announces what is left gives a fetch from the start).
+    const std::optional<std::uint64_t> whole =
+        channel.expectedSize ? channel.expectedSize : channel.announcedSize;
+    if (checkSize && channel.restartAt > 0 && whole && moved > *whole) {
+        return fail(FtpErrorKind::TransferTooLong,
+                    "continued at byte " + std::to_string(channel.restartAt) + ", the file ends " +
+                        std::to_string(moved) + " bytes long instead of " + std::to_string(*whole));
+    }
+    if (channel.endUnannounced && !(checkSize && expected && moved == *expected)) {
+        return fail(FtpErrorKind::EncryptedDataCut,
+                    "the encrypted data connection ended without TLS close_notify after " +
+                        std::to_string(moved) + " bytes, and no size confirms them");
     }
     return true;
 }

@@ -28,6 +28,10 @@ const char* errorKindName(FtpErrorKind kind) {
             return "no data connection";
         case FtpErrorKind::TransferIncomplete:
             return "transfer incomplete";
+        case FtpErrorKind::TransferTooLong:
+            return "transfer too long";
+        case FtpErrorKind::EncryptedDataCut:
+            return "encrypted data ended early";
         case FtpErrorKind::LocalFile:
             return "local file error";
         case FtpErrorKind::ListingTooLarge:

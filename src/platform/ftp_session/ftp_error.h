@@ -19,6 +19,9 @@ enum class FtpErrorKind {
     CommandRefused,         // the server answered with a 4xx/5xx code
     DataConnection,         // no data connection could be opened
     TransferIncomplete,     // the data ended before the announced size or without 226/250
+    TransferTooLong,        // a continued download brought more bytes than the file holds
+    EncryptedDataCut,       // encrypted data ended without TLS close_notify, and no known size
+                            // confirmed that every byte had come
     LocalFile,              // reading or writing the local file failed
     ListingTooLarge,        // a listing over the entry or byte bound of ListingLimits
     Aborted,                // abort() was called

@@ -102,7 +102,8 @@ public:
     // Lists `directory` ("" = the current directory) with MLSD when offered, else LIST (with
     // LIST always when `command` says so), "LIST -a" where the server shows names starting
     // with "." only for that; appends the entries to `entries`, leaving it as it
-    // was on failure. A listing over the ListingLimits fails with ListingTooLarge.
+    // was on failure. A listing over the ListingLimits fails with ListingTooLarge; encrypted
+    // listing data that ends without TLS close_notify fails with EncryptedDataCut.
     bool list(std::string_view directory, std::vector<RemoteEntry>& entries,
               ListCommand command = ListCommand::Best);
     // The first line of the last listing that no listing format could read, as the system's
@@ -112,15 +113,19 @@ public:
     // size fail with TransferIncomplete, even when the server answers 226. The size is the
     // one the server's 150 reply announces; else `knownSize`, when the caller knows it (from
     // a listing); else the answer to SIZE, when the server offers that command. When no
-    // size can be learned, the server's 226 decides. `received`, when given, follows the
-    // bytes written so far (set to 0 first), for readers on other threads.
+    // size can be learned, the server's 226 decides. Encrypted data that ends without TLS
+    // close_notify fails with EncryptedDataCut unless its bytes are exactly that size. `received`,
+    // when given, follows the bytes written so far (set to 0 first), for readers on other threads.
     bool retrieve(std::string_view remotePath, int fd,
                   std::optional<std::uint64_t> knownSize = std::nullopt,
                   std::atomic<std::uint64_t>* received = nullptr);
     // The same, continuing a file of which `fd` holds the first `offset` bytes and is placed
     // at their end: the server is asked to start there (REST, right before RETR). A server
     // that refuses sends the whole file, for which `fd` is emptied first; `offset` then reads
-    // 0. Sizes are the whole file's; `received` counts from `offset`.
+    // 0. Sizes are the whole file's; `received` counts from `offset`. A continued transfer
+    // that ends longer than the file (its size as known, else as the 150 reply announced it:
+    // the server sent from another byte than asked) fails with TransferTooLong; `fd` is then
+    // emptied and the file fetched once more from its start, whose result is the result.
     bool retrieveFrom(std::string_view remotePath, int fd, std::uint64_t& offset,
                       std::optional<std::uint64_t> knownSize = std::nullopt,
                       std::atomic<std::uint64_t>* received = nullptr);
@@ -182,6 +187,9 @@ private:
         bool finalSeen = false;        // the final reply came early and waits in m_pushedBack
         bool preliminarySeen = false;  // a 1xx reply was taken while the connection opened
         std::uint64_t restartAt = 0;   // REST before the command; 0 when the server refused
+        // The server's data ended without TLS close_notify: only a known size can tell that
+        // every byte came.
+        bool endUnannounced = false;
 
         StreamEnd end() const { return {socket.get(), tls.get()}; }
         void close() {
@@ -252,6 +260,7 @@ private:
     bool waitOnData(DataChannel& channel, short events, const char* what);
     bool refusedTransfer(DataChannel& channel, const FtpReply& refusal);
     bool finishTransfer(DataChannel& channel, std::uint64_t moved, bool checkSize);
+    bool checkReceivedSize(const DataChannel& channel, std::uint64_t moved, bool checkSize);
 
     // ftp_transfers.cpp
     bool listWith(const std::string& commandLine, bool mlsd, std::vector<RemoteEntry>& entries);
@@ -269,6 +278,7 @@ private:
     bool askSize(const std::string& wirePath, std::optional<std::uint64_t>& size);
     ssize_t receiveData(DataChannel& channel, char* buffer, std::size_t size, const char* what);
     bool dataBroke(DataChannel& channel, int error);
+    static void noteDataEnd(DataChannel& channel);
     bool receiveListing(DataChannel& channel, bool mlsd, std::vector<RemoteEntry>& entries);
     void addListEntry(ListingParser& parser, std::string_view line,
                       std::vector<RemoteEntry>& entries);

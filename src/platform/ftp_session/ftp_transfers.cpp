@@ -91,6 +91,9 @@ ssize_t FtpSession::receiveData(DataChannel& channel, char* buffer, std::size_t 
                                 const char* what) {
     while (true) {
         const ssize_t n = channel.end().receive(buffer, size);
+        if (n == 0) {
+            noteDataEnd(channel);
+        }
         if (n >= 0) {
             return n;
         }
@@ -105,6 +108,11 @@ ssize_t FtpSession::receiveData(DataChannel& channel, char* buffer, std::size_t 
             return -1;
         }
     }
+}
+
+// The end of the server's data: over TLS, whether close_notify announced it.
+void FtpSession::noteDataEnd(DataChannel& channel) {
+    channel.endUnannounced = channel.tls && !channel.tls->closeNotifyReceived();
 }
 
 // The data connection was reset: the data is cut short whatever the server says next. Its
@@ -251,11 +259,19 @@ bool FtpSession::retrieveFrom(std::string_view remotePath, int fd, std::uint64_t
     if (!knownSize && !stamped && !askSize(*wire, size)) {
         return false;
     }
-    std::uint64_t received = 0;
     // A retry is safe only while nothing has been written to the file.
-    return retrieveOnce(*wire, fd, size, offset, receivedSoFar, received) ||
-           (received == 0 && retryPassively() &&
-            retrieveOnce(*wire, fd, size, offset, receivedSoFar, received));
+    const auto attempt = [&] {
+        std::uint64_t received = 0;
+        return retrieveOnce(*wire, fd, size, offset, receivedSoFar, received) ||
+               (received == 0 && retryPassively() &&
+                retrieveOnce(*wire, fd, size, offset, receivedSoFar, received));
+    };
+    if (attempt()) {
+        return true;
+    }
+    // The server took REST and sent from elsewhere all the same: what the file holds now
+    // is no copy of anything, and only a fetch from the start can be trusted.
+    return m_error.kind == FtpErrorKind::TransferTooLong && startOver(fd, offset) && attempt();
 }
 
 bool FtpSession::retrieveOnce(const std::string& wirePath, int fd,
@@ -302,6 +318,9 @@ std::size_t FtpSession::gatherMore(DataChannel& channel, char* buffer, std::size
         }
         if (more < 0 && (errno == EAGAIN || errno == EINTR)) {
             break;
+        }
+        if (more == 0) {
+            noteDataEnd(channel);
         }
         ended = more;
         error = errno;

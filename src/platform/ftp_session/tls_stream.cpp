@@ -83,8 +83,9 @@ SSL_CTX* clientContext() {
         loadTrustedRoots(ctx);
         SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
         SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-        // Many FTP servers close data connections without close_notify. A cut transfer is
-        // still caught: the server's final reply and the file's size decide its success.
+        // An end without close_notify reads as an end, not as a failure: a failure would
+        // send an alert that spoils the session the next data connections resume. Whether
+        // close_notify came is noted apart (noteAlert) for the readers that must know.
         SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
         return ctx;
     }();
@@ -157,8 +158,20 @@ std::string sha256Of(X509* certificate) {
 
 struct TlsStream::Impl {
     SSL* ssl = nullptr;
+    bool closeNotify = false;  // the peer's close_notify has come
     ~Impl() { SSL_free(ssl); }
 };
+
+namespace {
+
+// The library calls this for every alert read; an end without close_notify reads no alert.
+void noteAlert(const SSL* ssl, int where, int alert) {
+    if ((where & SSL_CB_READ_ALERT) != 0 && (alert & 0xff) == SSL_AD_CLOSE_NOTIFY) {
+        *static_cast<bool*>(SSL_get_app_data(ssl)) = true;
+    }
+}
+
+}  // namespace
 
 TlsStream::TlsStream(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 TlsStream::~TlsStream() = default;
@@ -179,6 +192,8 @@ std::unique_ptr<TlsStream> TlsStream::client(int fd, const std::string& host,
         error = "cannot set up TLS: " + takeErrors();
         return nullptr;
     }
+    SSL_set_app_data(impl->ssl, &impl->closeNotify);  // Impl stays where it is: held by pointer
+    SSL_set_info_callback(impl->ssl, noteAlert);
     BIO_set_fd(bio, fd, BIO_NOCLOSE);
     SSL_set_bio(impl->ssl, bio, bio);  // the stream owns it now
     X509_VERIFY_PARAM* param = SSL_get0_param(impl->ssl);
@@ -267,6 +282,10 @@ TlsStream::Step TlsStream::shutdown() {
     const int result = SSL_shutdown(m->ssl);
     // 0: our close_notify is out; the peer's is not awaited.
     return result >= 0 ? Step::Done : stepResult(result, "TLS close");
+}
+
+bool TlsStream::closeNotifyReceived() const {
+    return m->closeNotify;
 }
 
 std::string TlsStream::protocol() const {

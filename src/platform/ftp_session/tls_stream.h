@@ -34,6 +34,10 @@ public:
     // > 0 bytes; 0 at the end of the data (the peer's close, announced or not); -1 with errno
     // set: EAGAIN to wait for wantEvents(), EPROTO when TLS failed (error() says how).
     ssize_t read(char* buffer, std::size_t size);
+    // True once the peer announced its end with close_notify. An end without it (a bare
+    // close of the socket, which anyone on the path can send) reads as 0 all the same, so a
+    // reader that needs every byte checks this after its 0.
+    bool closeNotifyReceived() const;
     ssize_t write(const char* data, std::size_t size);
     // Sends our close_notify: Wait → poll and step again.
     Step shutdown();

@@ -164,6 +164,45 @@ TEST(ShortDownloads, FailWheneverTheSizeIsKnown) {
     }
 }
 
+// A continued download whose server takes REST and then sends the whole file would end as
+// the kept half followed by the whole file. Longer than the file (its size from SIZE, or as
+// the 150 reply announced it), it is emptied and fetched once more from the start.
+TEST(ContinuedDownloads, LongerThanTheFileTheyAreFetchedAgainFromTheStart) {
+    using F = HostileFault;
+    struct Case {
+        const char* what;
+        std::set<HostileFault> faults;
+        std::uint64_t offsetAfter;  // where the file was continued in the end
+        std::size_t retrieves;
+    };
+    const Case cases[] = {
+        {"REST kept", {}, kFileSize / 2, 1},
+        {"size from SIZE", {F::RestIgnored, F::NoSizeAnnounced}, 0, 2},
+        {"size from the 150 reply only", {F::RestIgnored, F::NoSizeCommand}, 0, 2},
+    };
+    const std::string content = test::patternBytes(kFileSize, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServerConfig config = serving(c.faults);
+        config.mdtmAndRest = true;
+        ScriptedFtpServer server(config);
+        FtpSession session(longExcept(&FtpTimeouts::reply, 5000ms));
+        ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "u", "p"));
+        test::TempDir dir;
+        const std::string path = (dir.path() / "out").string();
+        ASSERT_TRUE(test::writeFile(path, content.substr(0, kFileSize / 2)));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        std::uint64_t offset = kFileSize / 2;
+        EXPECT_TRUE(session.retrieveFrom("b.bin", fd, offset)) << session.lastError().message;
+        ::close(fd);
+        EXPECT_EQ(offset, c.offsetAfter);
+        EXPECT_TRUE(test::readFile(path) == content) << "not byte for byte";
+        EXPECT_EQ(countOf(server.verbs(), "RETR"), c.retrieves);
+        EXPECT_EQ(countOf(server.verbs(), "REST"), 1u);  // the fetch again starts at 0
+    }
+}
+
 TEST(Silence, AGreetingThatNeverComesTimesOut) {
     ScriptedFtpServer server(serving({HostileFault::NoGreeting}));
     FtpSession session(longExcept(&FtpTimeouts::reply, 300ms));

@@ -270,6 +270,54 @@ TEST(TlsSession, BrokenDataHandshakesFailTheTransferAndWriteNothing) {
     }
 }
 
+// Encrypted data that ends with a bare close of its socket instead of TLS close_notify may
+// have been cut by anyone on the path, after a 226 the server sent in good faith. A download
+// whose known size its bytes match is whole all the same; a listing, or a download of no known
+// size, fails and says why. Data that ends with close_notify is taken as it always was.
+TEST(TlsSession, DataEndingWithoutCloseNotifyCountsOnlyWithTheSizeToConfirmIt) {
+    struct Case {
+        const char* what;
+        bool bareEnd;
+        bool noSize;
+        bool listed;
+        bool downloaded;
+    };
+    const Case cases[] = {
+        {"bare end, size known", true, false, false, true},
+        {"bare end, no size", true, true, false, false},
+        {"close_notify, no size", false, true, true, true},
+    };
+    const std::string content = test::patternBytes(300000, 3);
+    for (const Case& c : cases) {
+        Served s;
+        ServerOptions options;
+        options.dataEndFault = c.bareEnd ? test::DataEndFault::Every : test::DataEndFault::None;
+        options.noSizeCommand = c.noSize;
+        ASSERT_TRUE(s.start(Kind::Pyftpdlib, options));
+        ASSERT_TRUE(test::writeFile(s.local("a.bin"), content));
+        for (const bool passive : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (passive ? ", passive" : ", active"));
+            FtpSession session;
+            session.setPassiveOnly(passive);
+            session.setTls(trusting(s.certificate.fingerprint));
+            ASSERT_TRUE(s.connect(session)) << session.lastError().message;
+            std::vector<RemoteEntry> entries;
+            EXPECT_EQ(session.list(s.server->remoteArea(), entries), c.listed)
+                << session.lastError().message;
+            EXPECT_EQ(entries.size(), c.listed ? 1u : 0u);
+            if (!c.listed) {
+                EXPECT_EQ(session.lastError().kind, FtpErrorKind::EncryptedDataCut);
+            }
+            const Downloaded tried = download(session, s.remote("a.bin"));
+            EXPECT_EQ(tried.ok, c.downloaded) << session.lastError().message;
+            if (!c.downloaded) {
+                EXPECT_EQ(session.lastError().kind, FtpErrorKind::EncryptedDataCut);
+            }
+            EXPECT_TRUE(session.isOpen());  // the conversation stays in step
+        }
+    }
+}
+
 // Servers without TLS refuse AUTH TLS each in its way (vsftpd 530, pyftpdlib 500).
 TEST(TlsSession, AServerWithoutTlsIsUsedInClearOnlyWhereAllowed) {
     struct Case {
