@@ -10,6 +10,7 @@
 #include "app/status_parts.h"
 #include "ftp/remote_rows.h"
 #include "platform/text/gb_text.h"
+#include "platform/threads/held_locks.h"
 #include "transfer/transfer_texts.h"
 
 namespace lumaro::transfer {
@@ -159,13 +160,13 @@ bool DownloadEngine::startRun(std::function<void(const DownloadRun&)> body, Down
 
 // `run` counts as under way from here until its verdict.
 void DownloadEngine::startShowing(const DownloadRun& run) {
-    std::lock_guard lock(m_doingMutex);
+    platform::MarkedLock lock(m_doingMutex);
     m_doing.emplace(&run, std::string());
 }
 
 void DownloadEngine::showDoing(const DownloadRun& run, const std::string& text) {
     {
-        std::lock_guard lock(m_doingMutex);
+        platform::MarkedLock lock(m_doingMutex);
         m_doing[&run] = text;
     }
     app::setStatusPart(m.main.状态条1, app::kOperationPart, text);
@@ -177,7 +178,7 @@ bool DownloadEngine::showVerdict(const DownloadRun& run, std::string_view verdic
     bool othersUnderWay = false;
     std::string otherDoing;
     {
-        std::lock_guard lock(m_doingMutex);
+        platform::MarkedLock lock(m_doingMutex);
         m_doing.erase(&run);
         for (const auto& [other, doing] : m_doing) {
             othersUnderWay = true;
