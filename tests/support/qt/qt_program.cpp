@@ -133,9 +133,10 @@ void QtProgram::TearDown() {
     ui::qt::pump();
 }
 
-void QtProgram::start() {
+void QtProgram::start(std::optional<ftp::FtpUrl> link) {
     windows = std::make_unique<ui::qt::WindowSystem>();
     frame::ProcessOptions options = frame::folderOptions(gb(program()), gb(root.path() / "work"));
+    options.link = std::move(link);
     options.openWithShell = [this](const std::string& path) { opened.push_back(path); };
     process = std::make_unique<frame::Process>(*windows, workers, options);
     process->open();

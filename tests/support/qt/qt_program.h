@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/process.h"
+#include "ftp/ftp_url.h"
 #include "platform/threads/workers.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
@@ -66,8 +68,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the process as the program does, in this test's folders, and opens it.
-    void start();
+    // Builds the process as the program does, in this test's folders, and opens it; with a
+    // link, as the program started with that link on its command line.
+    void start(std::optional<ftp::FtpUrl> link = std::nullopt);
     // Waits (turning the event loop) until `done` holds; false after a generous bound.
     bool waitUntil(const std::function<bool()>& done, int maxSeconds = 60);
     // Turns the event loop until every worker has ended.
