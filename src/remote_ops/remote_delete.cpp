@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/hidden_names.h"
 #include "app/message_caption.h"
 #include "app/path_rules.h"
 #include "app/status_parts.h"
@@ -150,11 +149,10 @@ bool RemoteDelete::deleteSelectedFile(Walk& walk, const std::string& caption,
 // the rest of the run. A stop request ends the run after the batch under way.
 bool RemoteDelete::deleteSelectedDirectory(Walk& walk, const std::string& path) {
     RemoteTreeCollector collector(walk.session, walk.budget);
-    // A hidden directory is one because its listing said so; the name rule would call it a file.
-    const RemoteTreeCollector::Outcome outcome = collector.collectRemoteTree(
-        path, app::isHiddenName(app::pathFileName(path, app::kRemoteSeparator))
-                  ? RemotePathTree::Kind::Directory
-                  : RemotePathTree::Kind::ByName);
+    // The row was found a directory (by its listing, or by the name rule): the root is one,
+    // whatever the name rule would say of a hidden name such as ".git".
+    const RemoteTreeCollector::Outcome outcome =
+        collector.collectRemoteTree(path, RemotePathTree::Kind::Directory);
     if (outcome != RemoteTreeCollector::Outcome::Whole) {
         if (outcome == RemoteTreeCollector::Outcome::BoundReached) {
             walk.log.appendLine(walkBoundLine(walk.budget.bound));

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "app/hidden_names.h"
 #include "app/path_rules.h"
 #include "remote_ops/remote_paths.h"
 
@@ -73,7 +74,7 @@ bool RemoteTreeCollector::collectEntries(Id directory, std::vector<Id>& subdirec
         }
         // A name starting with "." (".htaccess", ".git") says nothing of its kind to the name
         // rule; the listing does.
-        const bool hidden = entry.name.front() == '.';
+        const bool hidden = app::isHiddenName(entry.name);
         const auto kind = !hidden             ? RemotePathTree::Kind::ByName
                           : entry.isDirectory ? RemotePathTree::Kind::Directory
                                               : RemotePathTree::Kind::File;
