@@ -68,6 +68,8 @@ std::optional<std::string> connectFailedLine(const ftp_session::FtpError& error)
         case FtpErrorKind::TlsFailed:
         case FtpErrorKind::CertificateUntrusted:
         case FtpErrorKind::EncryptionUnavailable:
+        case FtpErrorKind::HostKeyUnknown:
+        case FtpErrorKind::HostKeyChanged:
             return std::nullopt;
         default:
             return std::string(kConnectFailedPrefix) + reason(error);

@@ -194,6 +194,10 @@ void ConnectionManager::logSecurity(bool ok) {
     using ftp_session::FtpErrorKind;
     using ftp_session::TlsOutcome;
     if (ok) {
+        if (const std::optional<ftp_session::ServerHostKey> key = m.ftp.hostKey()) {
+            m.log.appendLine(text(kSshSecuredLog) + key->type + " " + key->fingerprint);
+            return;
+        }
         const TlsOutcome outcome = m.ftp.tlsOutcome();
         switch (outcome.state) {
             case TlsOutcome::State::Encrypted:
@@ -221,6 +225,12 @@ void ConnectionManager::logSecurity(bool ok) {
             break;
         case FtpErrorKind::EncryptionUnavailable:
             m.log.appendLine(kNoLongerEncryptedLog);
+            break;
+        case FtpErrorKind::HostKeyUnknown:
+            m.log.appendLine(kHostKeyRefusedLog);
+            break;
+        case FtpErrorKind::HostKeyChanged:
+            m.log.appendLine(kHostKeyChangedLog);
             break;
         default:
             break;

@@ -53,6 +53,12 @@ inline constexpr std::string_view kCertificateRefusedLog = "服务器证书不�
 inline constexpr std::string_view kTlsFailedLog = "建立加密连接失败，已取消连接";
 inline constexpr std::string_view kNoLongerEncryptedLog =
     "服务器以前使用加密连接，现在不提供加密，已取消连接";
+// The log lines of SSH connects: how the server was known (+ the host key's type and
+// fingerprint), and why a connect was refused.
+inline constexpr std::string_view kSshSecuredLog = "已建立SSH加密连接，服务器主机密钥 ";
+inline constexpr std::string_view kHostKeyRefusedLog = "服务器的主机密钥不受信任，已取消连接";
+inline constexpr std::string_view kHostKeyChangedLog =
+    "服务器的主机密钥已改变，与已知的不同，可能有人冒充该服务器，已拒绝连接";
 // The log lines of a link whose directory cannot be entered: the nearest parent that can be
 // is opened instead (+ the link's path + "，已打开 " + the directory opened).
 inline constexpr std::string_view kNoSuchDirectoryLog = "服务器上没有目录 ";

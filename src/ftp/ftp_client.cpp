@@ -9,13 +9,14 @@
 
 #include "ftp/ftp_client_state.h"
 #include "ftp/tls_questions.h"
+#include "platform/ftp_session/ftp_session.h"
 #include "platform/threads/held_locks.h"
 
 namespace lumaro::ftp {
 
 using ftp_session::FtpError;
 using ftp_session::FtpErrorKind;
-using ftp_session::FtpSession;
+using ftp_session::RemoteSession;
 using platform::MarkedLock;
 
 namespace {
@@ -26,7 +27,7 @@ struct ThreadSlots {
         for (const auto& slot : slots) {
             if (slot->worker) {
                 MarkedLock busy(slot->worker->busy);  // disconnect() may be closing it
-                slot->worker->session.close();
+                slot->worker->session->close();
             }
         }
     }
@@ -34,13 +35,17 @@ struct ThreadSlots {
 
 thread_local ThreadSlots t_slots;
 
+std::string hostAndPort(const std::string& host, std::uint16_t port) {
+    return host + ":" + std::to_string(port);
+}
+
 bool sameOwner(const std::weak_ptr<FtpClient::Shared>& a,
                const std::shared_ptr<FtpClient::Shared>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
 // A lost connection: worth a second login. An abort is a disconnect and is not.
-bool lostConnection(const FtpSession& session) {
+bool lostConnection(const RemoteSession& session) {
     switch (session.lastError().kind) {
         case FtpErrorKind::ConnectionClosed:
         case FtpErrorKind::Timeout:
@@ -54,7 +59,7 @@ bool lostConnection(const FtpSession& session) {
 
 // The connection failed under the operation (it is gone now), as opposed to the server
 // refusing the command, the local file failing or a disconnect.
-bool connectionFailed(const FtpSession& session) {
+bool connectionFailed(const RemoteSession& session) {
     switch (session.lastError().kind) {
         case FtpErrorKind::None:
         case FtpErrorKind::InvalidArgument:
@@ -66,11 +71,29 @@ bool connectionFailed(const FtpSession& session) {
     }
 }
 
-std::shared_ptr<FtpSession> newSession(const FtpClient::Shared& shared) {
-    auto session = std::make_shared<FtpSession>(shared.timeouts);
+// An unconnected session speaking `protocol`.
+std::unique_ptr<RemoteSession> newConnection(ftp_session::Protocol protocol,
+                                             ftp_session::FtpTimeouts timeouts) {
+    switch (protocol) {
+        case ftp_session::Protocol::Ftp:
+        case ftp_session::Protocol::Sftp:  // the SSH engine joins here
+            break;
+    }
+    return std::make_unique<ftp_session::FtpSession>(timeouts);
+}
+
+// A new connection of the session's protocol, set up as every connection of the client is.
+std::unique_ptr<RemoteSession> makeSession(const FtpClient::Shared& shared) {
+    std::unique_ptr<RemoteSession> session = newConnection(shared.protocol, shared.timeouts);
     session->setPassiveOnly(shared.passive);
-    session->setAskDirectoryAtLogin(true);  // the primary's directory is read right after
     session->setNameBook(shared.names);
+    return session;
+}
+
+// The primary's: its directory is read right after the login.
+std::shared_ptr<RemoteSession> newSession(const FtpClient::Shared& shared) {
+    std::shared_ptr<RemoteSession> session = makeSession(shared);
+    session->setAskDirectoryAtLogin(true);
     return session;
 }
 
@@ -154,20 +177,22 @@ bool FtpClient::isConnected() const {
 }
 
 namespace {
-std::uint16_t wirePortOf(int port) {
-    return static_cast<std::uint16_t>(port == 0 ? 21 : port);
+std::uint16_t wirePortOf(int port, ftp_session::Protocol protocol) {
+    return port == 0 ? ftp_session::defaultPort(protocol) : static_cast<std::uint16_t>(port);
 }
 }  // namespace
 
 bool FtpClient::isConnectedAs(const std::string& host, const std::string& user,
-                              const std::string& password, int port) const {
+                              const std::string& password, int port,
+                              ftp_session::Protocol protocol) const {
     CallGuard call(*this);
     if (port < 0 || port > 65535) {
         return false;
     }
     MarkedLock lock(m_shared->mutex);
-    return m_shared->connected && m_shared->host == host && m_shared->user == user &&
-           m_shared->password == password && m_shared->port == wirePortOf(port);
+    return m_shared->connected && m_shared->protocol == protocol && m_shared->host == host &&
+           m_shared->user == user && m_shared->password == password &&
+           m_shared->port == wirePortOf(port, protocol);
 }
 
 std::uint64_t FtpClient::sessionNumber() const {
@@ -198,7 +223,7 @@ std::vector<std::chrono::milliseconds> FtpClient::reconnectWaits() const {
     return m_shared->reconnectWaits;
 }
 
-bool FtpClient::record(bool ok, const FtpSession& session) const {
+bool FtpClient::record(bool ok, const RemoteSession& session) const {
     ThreadSlot& slot = threadSlot(m_shared);
     slot.lastError = ok ? FtpError{} : session.lastError();
     slot.lostConnection = !ok && connectionFailed(session);
@@ -247,20 +272,19 @@ ftp_session::TlsOutcome FtpClient::tlsOutcome() const {
 }
 
 bool FtpClient::connect(const std::string& host, const std::string& user,
-                        const std::string& password, int port) {
+                        const std::string& password, int port, ftp_session::Protocol protocol) {
     CallGuard call(*this);
-    if (port >= 0 && port <= 65535 && isConnectedAs(host, user, password, port)) {
-        return renewPrimary(host, user, password, wirePortOf(port));
+    if (port >= 0 && port <= 65535 && isConnectedAs(host, user, password, port, protocol)) {
+        return renewPrimary(host, user, password, wirePortOf(port, protocol));
     }
     m_shared->tls.beginSession();
-    // At most a certificate question and then one more connect: answers never loop.
+    // At most one question and then one more connect: answers never loop.
     for (int round = 0;; ++round) {
         Refusal refusal;
-        if (connectOnce(host, user, password, port, refusal)) {
+        if (connectOnce(host, user, password, port, protocol, refusal)) {
             return true;
         }
-        if (round > 0 ||
-            !settledByUser(host, static_cast<std::uint16_t>(port == 0 ? 21 : port), refusal)) {
+        if (round > 0 || !settledByUser(host, wirePortOf(port, protocol), refusal)) {
             return false;
         }
     }
@@ -292,6 +316,9 @@ bool FtpClient::settledByUser(const std::string& host, std::uint16_t port, const
                 return false;
         }
     }
+    if (refusal.kind == FtpErrorKind::HostKeyUnknown && refusal.hostKey) {
+        return settledHostKey(*questions, *refusal.hostKey);
+    }
     if (refusal.kind == FtpErrorKind::EncryptionUnavailable &&
         tls.mode() == ftp_session::TlsMode::Auto && questions->allowClear(host, port)) {
         tls.allowClearForSession(host, port);
@@ -300,8 +327,72 @@ bool FtpClient::settledByUser(const std::string& host, std::uint16_t port, const
     return false;
 }
 
+// An unknown host key: the user's answer is kept for this host and port, for this run, and
+// written to the known-hosts file by the next connect when the answer was "always".
+bool FtpClient::settledHostKey(TlsQuestions& questions, const ftp_session::ServerHostKey& key) {
+    const HostKeyAnswer answer = questions.askHostKey(key);
+    if (answer == HostKeyAnswer::Refuse) {
+        return false;
+    }
+    MarkedLock lock(m_shared->mutex);
+    m_shared->hostKeysTrustedForHost.push_back(
+        {hostAndPort(key.host, key.port), key.fingerprint, answer == HostKeyAnswer::TrustAlways});
+    return true;
+}
+
+// How a connection to `host` judges a host key the known-hosts files do not know: accepted
+// when the user trusted it for this run, refused otherwise (the primary's connect then asks).
+ftp_session::SshSettings FtpClient::sshSettingsFor() const {
+    MarkedLock lock(m_shared->mutex);
+    ftp_session::SshSettings settings;
+    settings.identityFiles = m_shared->sshIdentityFiles;
+    settings.judge = [trustedThisRun = m_shared->hostKeysTrustedThisRun,
+                      trustedForHost =
+                          m_shared->hostKeysTrustedForHost](const ftp_session::ServerHostKey& key) {
+        for (const auto& trusted : trustedForHost) {
+            if (trusted.hostAndPort == hostAndPort(key.host, key.port) &&
+                trusted.fingerprint == key.fingerprint) {
+                return trusted.remember ? ftp_session::HostKeyVerdict::AcceptAndRemember
+                                        : ftp_session::HostKeyVerdict::Accept;
+            }
+        }
+        const bool trusted = std::find(trustedThisRun.begin(), trustedThisRun.end(),
+                                       key.fingerprint) != trustedThisRun.end();
+        return trusted ? ftp_session::HostKeyVerdict::Accept : ftp_session::HostKeyVerdict::Refuse;
+    };
+    return settings;
+}
+
+// Sets a new connection up to be secured as the session's are: TLS as the trust says (a
+// connection after the session's first as that first one found the server), host keys as the
+// user trusted them.
+void FtpClient::secure(RemoteSession& session, const std::string& host, std::uint16_t port,
+                       bool later) const {
+    session.setTls(later ? laterConnectionTls(host, port) : m_shared->tls.settingsFor(host, port));
+    session.setSsh(sshSettingsFor());
+}
+
+void FtpClient::setSshIdentityFiles(std::vector<std::string> files) {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    m_shared->sshIdentityFiles = std::move(files);
+}
+
+void FtpClient::trustHostKeyThisRun(const std::string& fingerprint) {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    m_shared->hostKeysTrustedThisRun.push_back(fingerprint);
+}
+
+std::optional<ftp_session::ServerHostKey> FtpClient::hostKey() const {
+    CallGuard call(*this);
+    MarkedLock lock(m_shared->mutex);
+    return m_shared->hostKey;
+}
+
 bool FtpClient::connectOnce(const std::string& host, const std::string& user,
-                            const std::string& password, int port, Refusal& refusal) {
+                            const std::string& password, int port, ftp_session::Protocol protocol,
+                            Refusal& refusal) {
     disconnect();  // aborts a busy primary, so the lock below comes at once
     if (port < 0 || port > 65535) {
         return recordFailure(FtpErrorKind::InvalidArgument, "port out of range");
@@ -310,18 +401,19 @@ bool FtpClient::connectOnce(const std::string& host, const std::string& user,
     // Another connect may have finished since the disconnect above: it is replaced too.
     closeConnections();
     closeStalePrimary();
-    const std::uint16_t wirePort = wirePortOf(port);
-    std::shared_ptr<FtpSession> session;
+    const std::uint16_t wirePort = wirePortOf(port, protocol);
+    std::shared_ptr<RemoteSession> session;
     std::uint64_t generation;
     {
         // Published before connecting, so that disconnect() from another thread can abort a
         // connect that hangs; the generation tells whether one came meanwhile.
         MarkedLock lock(m_shared->mutex);
+        m_shared->protocol = protocol;
         session = newSession(*m_shared);
         generation = m_shared->generation;
         m_shared->primary = session;
     }
-    session->setTls(m_shared->tls.settingsFor(host, wirePort));
+    secure(*session, host, wirePort, false);
     bool ok = session->connect(host, wirePort, user, password);
     std::string directory = ok ? session->printDirectory().value_or("") : std::string();
     MarkedLock lock(m_shared->mutex);
@@ -336,6 +428,7 @@ bool FtpClient::connectOnce(const std::string& host, const std::string& user,
         lock.unlock();
         refusal.kind = session->lastError().kind;
         refusal.certificate = session->refusedCertificate();
+        refusal.hostKey = session->hostKey();
         return record(false, *session);
     }
     // Connected and published in one step with the check above: a disconnect either came
@@ -349,6 +442,7 @@ bool FtpClient::connectOnce(const std::string& host, const std::string& user,
     m_shared->port = wirePort;
     m_shared->currentDirectory = directory;
     m_shared->tlsOutcome = session->tlsOutcome();
+    m_shared->hostKey = session->hostKey();
     lock.unlock();
     if (session->tlsOutcome().state == ftp_session::TlsOutcome::State::Encrypted) {
         m_shared->tls.rememberEncrypted(host, wirePort);
@@ -362,8 +456,8 @@ bool FtpClient::connectOnce(const std::string& host, const std::string& user,
 // as after any failed connect, but the workers' transfers already under way are left to end.
 bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
                              const std::string& password, std::uint16_t port) {
-    std::shared_ptr<FtpSession> session;
-    std::shared_ptr<FtpSession> old;
+    std::shared_ptr<RemoteSession> session;
+    std::shared_ptr<RemoteSession> old;
     std::uint64_t generation;
     {
         MarkedLock lock(m_shared->mutex);
@@ -381,7 +475,8 @@ bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
         if (!m_shared->connected) {
             lock.unlock();
             primaryLock.unlock();
-            return connect(host, user, password, port);  // a disconnect came meanwhile
+            // A disconnect came meanwhile.
+            return connect(host, user, password, port, m_shared->protocol);
         }
         session = newSession(*m_shared);
         generation = m_shared->generation;
@@ -390,7 +485,7 @@ bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
     if (m_primary) {
         m_primary->close();
     }
-    session->setTls(m_shared->tls.settingsFor(host, port));
+    secure(*session, host, port, false);
     const bool ok = session->connect(host, port, user, password);
     std::string directory = ok ? session->printDirectory().value_or("") : std::string();
     MarkedLock lock(m_shared->mutex);
@@ -419,7 +514,7 @@ bool FtpClient::renewPrimary(const std::string& host, const std::string& user,
 
 void FtpClient::disconnect() {
     CallGuard call(*this);
-    std::shared_ptr<FtpSession> primary = closeConnections();
+    std::shared_ptr<RemoteSession> primary = closeConnections();
     // An idle primary says QUIT; a busy one (or one logging in) is aborted so its operation
     // ends at once.
     MarkedLock primaryLock(m_primaryMutex, std::try_to_lock);
@@ -435,9 +530,9 @@ void FtpClient::disconnect() {
 // Ends the session for every thread: not connected, a new generation, and every worker
 // connection aborted, and closed at once when idle. Returns the primary's session for the
 // caller to deal with.
-std::shared_ptr<FtpSession> FtpClient::closeConnections() {
+std::shared_ptr<RemoteSession> FtpClient::closeConnections() {
     std::vector<std::weak_ptr<WorkerConnection>> workers;
-    std::shared_ptr<FtpSession> primary;
+    std::shared_ptr<RemoteSession> primary;
     {
         MarkedLock lock(m_shared->mutex);
         m_shared->connected = false;
@@ -449,10 +544,10 @@ std::shared_ptr<FtpSession> FtpClient::closeConnections() {
     }
     for (const auto& weak : workers) {
         if (std::shared_ptr<WorkerConnection> worker = weak.lock()) {
-            worker->session.abort();  // also stops a login that has not begun yet
+            worker->session->abort();  // also stops a login that has not begun yet
             MarkedLock busy(worker->busy, std::try_to_lock);
             if (busy.owns_lock()) {
-                worker->session.close();  // idle: its socket goes now, not when its thread ends
+                worker->session->close();  // idle: its socket goes now, not when its thread ends
             }
         }
     }
@@ -462,7 +557,7 @@ std::shared_ptr<FtpSession> FtpClient::closeConnections() {
 // Caller holds m_primaryMutex. Closes the primary when it belongs to an older generation;
 // one that a later connect made is left alone.
 void FtpClient::closeStalePrimary() {
-    std::shared_ptr<FtpSession> stale;
+    std::shared_ptr<RemoteSession> stale;
     {
         MarkedLock lock(m_shared->mutex);
         if (m_primary && m_primaryGeneration != m_shared->generation) {
@@ -494,7 +589,7 @@ ftp_session::TlsSettings FtpClient::laterConnectionTls(const std::string& host,
 // same account and returns to the primary's directory. The new session replaces the lost
 // one even when its login fails, so that the next operation tries once more.
 bool FtpClient::loginPrimaryAgain() {
-    std::shared_ptr<FtpSession> session;
+    std::shared_ptr<RemoteSession> session;
     std::string host, user, password, directory;
     std::uint16_t port;
     {
@@ -511,7 +606,7 @@ bool FtpClient::loginPrimaryAgain() {
         port = m_shared->port;
         directory = m_shared->currentDirectory;
     }
-    session->setTls(laterConnectionTls(host, port));
+    secure(*session, host, port, true);
     if (!session->connect(host, port, user, password)) {
         return record(false, *session);
     }
@@ -570,13 +665,11 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
             return -1;
         }
         if (slot.worker &&
-            (slot.worker->generation != generation || slot.worker->session.aborted())) {
+            (slot.worker->generation != generation || slot.worker->session->aborted())) {
             stale = std::move(slot.worker);  // of an older session, or its login interrupted
         }
         if (!slot.worker) {
-            slot.worker = std::make_shared<WorkerConnection>(m_shared->timeouts, generation);
-            slot.worker->session.setPassiveOnly(m_shared->passive);
-            slot.worker->session.setNameBook(m_shared->names);
+            slot.worker = std::make_shared<WorkerConnection>(makeSession(*m_shared), generation);
             std::erase_if(m_shared->workers, [](const auto& w) { return w.expired(); });
             m_shared->workers.push_back(slot.worker);
         }
@@ -588,14 +681,14 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
     if (stale) {
         // Gone before the new login, so that a server counting our connections sees one.
         MarkedLock busy(stale->busy);
-        stale->session.close();
+        stale->session->close();
     }
     std::shared_ptr<WorkerConnection> worker = slot.worker;
     MarkedLock busy(worker->busy);
     auto login = [&] {
         // The primary's decisions hold here too; a worker never asks.
-        worker->session.setTls(laterConnectionTls(host, port));
-        if (worker->session.connect(host, port, user, password)) {
+        secure(*worker->session, host, port, true);
+        if (worker->session->connect(host, port, user, password)) {
             slot.loggedInAgain = slot.loggedInAgain || worker->loggedInOnce;
             worker->loggedInOnce = true;
             return true;
@@ -604,24 +697,24 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         // that could not be reached (restarting, say) is tried again next time. A server
         // that no longer offers TLS after it spoke it says no too: the work stays on the
         // primary's encrypted connection.
-        const FtpErrorKind why = worker->session.lastError().kind;
+        const FtpErrorKind why = worker->session->lastError().kind;
         if (why == FtpErrorKind::LoginRefused || why == FtpErrorKind::EncryptionUnavailable) {
             slot.refusedGeneration = worker->generation;
         }
         return false;
     };
-    worker->session.closedWhileIdle();
-    if (!worker->session.isOpen() && !login()) {
+    worker->session->closedWhileIdle();
+    if (!worker->session->isOpen() && !login()) {
         return -1;
     }
-    bool ok = op(worker->session);
-    if (!ok && retry == Retry::AfterLostConnection && lostConnection(worker->session)) {
+    bool ok = op(*worker->session);
+    if (!ok && retry == Retry::AfterLostConnection && lostConnection(*worker->session)) {
         if (!login()) {
             return -1;
         }
-        ok = op(worker->session);
+        ok = op(*worker->session);
     }
-    return record(ok, worker->session) ? 1 : 0;
+    return record(ok, *worker->session) ? 1 : 0;
 }
 
 // Nothing but the login: on a worker that has a connection of its own in this session, that
@@ -636,17 +729,17 @@ bool FtpClient::loginAgain() {
 // The worker's own connection, known to interruptLoginsAgain() while it logs in: 1 logged in,
 // 0 interrupted, -1 when there is none to use.
 int FtpClient::loginWorkerAgain() {
-    std::shared_ptr<FtpSession> session;
+    std::shared_ptr<RemoteSession> session;
     {
         const ThreadSlot& slot = threadSlot(m_shared);
         MarkedLock lock(m_shared->mutex);
         if (!slot.worker || slot.worker->generation != m_shared->generation) {
             return -1;
         }
-        session = std::shared_ptr<FtpSession>(slot.worker, &slot.worker->session);
+        session = std::shared_ptr<RemoteSession>(slot.worker, slot.worker->session.get());
         m_shared->loginsAgain.push_back(session);
     }
-    int own = onWorker([](FtpSession&) { return true; }, Retry::No);
+    int own = onWorker([](RemoteSession&) { return true; }, Retry::No);
     {
         MarkedLock lock(m_shared->mutex);
         std::erase(m_shared->loginsAgain, session);
@@ -665,7 +758,7 @@ bool FtpClient::loginPrimaryAgainInterruptibly() {
         m_shared->primaryLoginAgain = true;
     }
     const bool ok = runOnPrimary(
-        primaryLock, [](FtpSession&) { return true; }, Retry::No);
+        primaryLock, [](RemoteSession&) { return true; }, Retry::No);
     MarkedLock lock(m_shared->mutex);
     m_shared->primaryLoginAgain = false;
     return ok;
@@ -674,7 +767,7 @@ bool FtpClient::loginPrimaryAgainInterruptibly() {
 void FtpClient::interruptLoginsAgain() {
     CallGuard call(*this);
     MarkedLock lock(m_shared->mutex);
-    for (const std::shared_ptr<FtpSession>& session : m_shared->loginsAgain) {
+    for (const std::shared_ptr<RemoteSession>& session : m_shared->loginsAgain) {
         session->abort();
     }
     if (m_shared->primaryLoginAgain && m_shared->primary) {

@@ -42,11 +42,9 @@
 #include "platform/ftp_session/ftp_error.h"
 #include "platform/ftp_session/ftp_limits.h"
 #include "platform/ftp_session/list_parser.h"
+#include "platform/ftp_session/remote_session.h"
 #include "platform/ftp_session/tls_types.h"
 
-namespace lumaro::ftp_session {
-class FtpSession;
-}
 namespace lumaro::platform {
 class MarkedLock;
 }
@@ -83,20 +81,29 @@ public:
     // How the last successful connect secured its connection.
     ftp_session::TlsOutcome tlsOutcome() const;
 
-    // Closes an open connection first; port 0 means 21. True when logged in. Secured as
-    // tlsTrust() says; a certificate or a missing TLS that the questions settle is tried
-    // once more with the user's answer. Connecting again with the account the session is
-    // logged in with renews the primary connection alone: the workers' connections, and the
-    // transfers running on them, go on.
+    // Which keys an SSH login offers besides the agent's and the user's own (lumaro-ftp -i),
+    // and a host key fingerprint ("SHA256:...") accepted this run whatever the known-hosts
+    // files say of an unknown key (lumaro-ftp --trust). Take effect at the next connect.
+    void setSshIdentityFiles(std::vector<std::string> files);
+    void trustHostKeyThisRun(const std::string& fingerprint);
+    // The host key the last successful SFTP connect was shown; nullopt over FTP.
+    std::optional<ftp_session::ServerHostKey> hostKey() const;
+
+    // Closes an open connection first; port 0 means the protocol's default port (21, 22). True when
+    // logged in. Secured as tlsTrust() says; a certificate or a missing TLS that the questions
+    // settle is tried once more with the user's answer. Connecting again with the account the
+    // session is logged in with renews the primary connection alone: the workers' connections, and
+    // the transfers running on them, go on.
     bool connect(const std::string& host, const std::string& user, const std::string& password,
-                 int port);
+                 int port, ftp_session::Protocol protocol = ftp_session::Protocol::Ftp);
     void disconnect();
     // True from a successful connect until the next disconnect or connect; while it is true
     // the primary connection exists (it may be logging in again after a loss).
     bool isConnected() const;
     // True while connected with exactly this account (port 0 means 21).
     bool isConnectedAs(const std::string& host, const std::string& user,
-                       const std::string& password, int port) const;
+                       const std::string& password, int port,
+                       ftp_session::Protocol protocol = ftp_session::Protocol::Ftp) const;
     // Which session the client is in: it changes at every disconnect and at every connect
     // except the renewal of the primary connection above. A run that started in one session
     // can tell that the server it worked with is gone.
@@ -169,9 +176,9 @@ public:
     struct Shared;  // state shared with the connections of worker threads
 
 private:
-    using SessionPtr = std::shared_ptr<ftp_session::FtpSession>;
-    using SessionOp = std::function<bool(ftp_session::FtpSession&)>;
-    using PathOp = std::function<bool(ftp_session::FtpSession&, const std::string&)>;
+    using SessionPtr = std::shared_ptr<ftp_session::RemoteSession>;
+    using SessionOp = std::function<bool(ftp_session::RemoteSession&)>;
+    using PathOp = std::function<bool(ftp_session::RemoteSession&, const std::string&)>;
     // Whether an operation that lost its connection halfway may run again on a new one.
     enum class Retry { No, AfterLostConnection };
     class CallGuard;
@@ -182,7 +189,7 @@ private:
     bool renewPrimary(const std::string& host, const std::string& user, const std::string& password,
                       std::uint16_t port);
     std::string absolutePath(const std::string& path) const;
-    bool record(bool ok, const ftp_session::FtpSession& session) const;
+    bool record(bool ok, const ftp_session::RemoteSession& session) const;
     bool recordFailure(ftp_session::FtpErrorKind kind, std::string message) const;
     std::string knownCurrentDirectory() const;
 
@@ -190,10 +197,15 @@ private:
     struct Refusal {
         ftp_session::FtpErrorKind kind = ftp_session::FtpErrorKind::None;
         std::optional<ftp_session::ServerCertificate> certificate;
+        std::optional<ftp_session::ServerHostKey> hostKey;
     };
     bool connectOnce(const std::string& host, const std::string& user, const std::string& password,
-                     int port, Refusal& refusal);
+                     int port, ftp_session::Protocol protocol, Refusal& refusal);
     bool settledByUser(const std::string& host, std::uint16_t port, const Refusal& refusal);
+    bool settledHostKey(TlsQuestions& questions, const ftp_session::ServerHostKey& key);
+    ftp_session::SshSettings sshSettingsFor() const;
+    void secure(ftp_session::RemoteSession& session, const std::string& host, std::uint16_t port,
+                bool later) const;
 
     SessionPtr closeConnections();
     void closeStalePrimary();

@@ -20,8 +20,8 @@
 namespace lumaro::ftp {
 
 using ftp_session::FtpErrorKind;
-using ftp_session::FtpSession;
 using ftp_session::RemoteEntry;
+using ftp_session::RemoteSession;
 using platform::MarkedLock;
 
 namespace {
@@ -61,13 +61,13 @@ bool FtpClient::transfer(const std::string& remotePath, const PathOp& op) {
     if (routeToOwnConnection(Work::Transfer, nullptr)) {
         const std::string path = absolutePath(remotePath);
         if (isAbsolute(path)) {
-            const int own = onWorker([&](FtpSession& s) { return op(s, path); }, Retry::No);
+            const int own = onWorker([&](RemoteSession& s) { return op(s, path); }, Retry::No);
             if (own >= 0) {
                 return own == 1;
             }
         }
     }
-    return onPrimary([&](FtpSession& s) { return op(s, remotePath); }, Retry::No);
+    return onPrimary([&](RemoteSession& s) { return op(s, remotePath); }, Retry::No);
 }
 
 bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>& entries,
@@ -86,12 +86,13 @@ bool FtpClient::listEntries(const std::string& pattern, std::vector<RemoteEntry>
     std::vector<RemoteEntry> all;
     std::optional<std::string> unreadable;
     auto listIn = [&all, &unreadable, command](std::string directory) -> SessionOp {
-        return [&all, &unreadable, command, directory = std::move(directory)](FtpSession& session) {
-            all.clear();  // a repeat after a lost connection starts afresh
-            const bool listed = session.list(directory, all, command);
-            unreadable = session.unreadableListLine();
-            return listed;
-        };
+        return
+            [&all, &unreadable, command, directory = std::move(directory)](RemoteSession& session) {
+                all.clear();  // a repeat after a lost connection starts afresh
+                const bool listed = session.list(directory, all, command);
+                unreadable = session.unreadableListLine();
+                return listed;
+            };
     };
     int own = -1;
     MarkedLock primaryLock(m_primaryMutex, std::defer_lock);
@@ -169,7 +170,7 @@ bool FtpClient::downloadFile(const std::string& remotePath, const std::string& l
             m_shared->host + ":" + std::to_string(m_shared->port) + " " + m_shared->user;
     }
     DownloadOutcome outcome;
-    const bool ok = transfer(remotePath, [&](FtpSession& s, const std::string& path) {
+    const bool ok = transfer(remotePath, [&](RemoteSession& s, const std::string& path) {
         request.remotePath = path;
         return downloadResuming(s, request, outcome);
     });
@@ -199,8 +200,8 @@ bool FtpClient::uploadFile(const std::string& localPath, const std::string& remo
         ::close(fd);
         return recordFailure(FtpErrorKind::LocalFile, path + " is not a regular file");
     }
-    const bool ok =
-        transfer(remotePath, [&](FtpSession& s, const std::string& p) { return s.store(fd, p); });
+    const bool ok = transfer(
+        remotePath, [&](RemoteSession& s, const std::string& p) { return s.store(fd, p); });
     ::close(fd);
     return ok;
 }
@@ -209,22 +210,22 @@ bool FtpClient::uploadFile(const std::string& localPath, const std::string& remo
 // them before the connection went.
 bool FtpClient::deleteFile(const std::string& remotePath) {
     CallGuard call(*this);
-    return onPrimary([&](FtpSession& s) { return s.deleteFile(remotePath); }, Retry::No);
+    return onPrimary([&](RemoteSession& s) { return s.deleteFile(remotePath); }, Retry::No);
 }
 
 bool FtpClient::removeDirectory(const std::string& remotePath) {
     CallGuard call(*this);
-    return onPrimary([&](FtpSession& s) { return s.removeDirectory(remotePath); }, Retry::No);
+    return onPrimary([&](RemoteSession& s) { return s.removeDirectory(remotePath); }, Retry::No);
 }
 
 bool FtpClient::renameFile(const std::string& oldPath, const std::string& newPath) {
     CallGuard call(*this);
-    return onPrimary([&](FtpSession& s) { return s.rename(oldPath, newPath); }, Retry::No);
+    return onPrimary([&](RemoteSession& s) { return s.rename(oldPath, newPath); }, Retry::No);
 }
 
 bool FtpClient::createDirectory(const std::string& remotePath) {
     CallGuard call(*this);
-    return onPrimary([&](FtpSession& s) { return s.makeDirectory(remotePath); }, Retry::No);
+    return onPrimary([&](RemoteSession& s) { return s.makeDirectory(remotePath); }, Retry::No);
 }
 
 // A primary already in the directory is not sent there again (a connection found closed is
@@ -233,7 +234,7 @@ bool FtpClient::createDirectory(const std::string& remotePath) {
 bool FtpClient::setCurrentDirectory(const std::string& remotePath) {
     CallGuard call(*this);
     return onPrimary(
-        [&](FtpSession& s) {
+        [&](RemoteSession& s) {
             if (!remotePath.empty() && knownCurrentDirectory() == remotePath) {
                 return true;
             }
@@ -258,7 +259,7 @@ std::string FtpClient::getCurrentDirectory() {
     CallGuard call(*this);
     std::string directory;
     onPrimary(
-        [&](FtpSession& s) {
+        [&](RemoteSession& s) {
             std::optional<std::string> pwd = s.printDirectory();
             directory = pwd.value_or("");
             return pwd.has_value();
@@ -277,8 +278,8 @@ std::vector<ftp_session::PathCommandResult> FtpClient::runPathCommands(
     const std::vector<ftp_session::PathCommand>& commands) {
     CallGuard call(*this);
     std::vector<ftp_session::PathCommandResult> results(commands.size());
-    const bool whole =
-        onPrimary([&](FtpSession& s) { return s.runPathCommands(commands, results); }, Retry::No);
+    const bool whole = onPrimary(
+        [&](RemoteSession& s) { return s.runPathCommands(commands, results); }, Retry::No);
     if (!whole) {
         // Not connected, or the connection failed before the first reply came: every command
         // without an answer says why.

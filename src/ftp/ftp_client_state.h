@@ -15,7 +15,7 @@
 
 #include "ftp/ftp_client.h"
 #include "ftp/tls_trust.h"
-#include "platform/ftp_session/ftp_session.h"
+#include "platform/ftp_session/remote_session.h"
 
 namespace lumaro::ftp {
 
@@ -23,11 +23,11 @@ namespace lumaro::ftp {
 // for as long as it uses the session, login included; the client keeps a weak reference so
 // that disconnect() can abort it at any time and close it when it is idle.
 struct WorkerConnection {
-    WorkerConnection(ftp_session::FtpTimeouts timeouts, std::uint64_t generation)
-        : session(timeouts), generation(generation) {}
+    WorkerConnection(std::unique_ptr<ftp_session::RemoteSession> session, std::uint64_t generation)
+        : session(std::move(session)), generation(generation) {}
 
     std::mutex busy;
-    ftp_session::FtpSession session;
+    const std::unique_ptr<ftp_session::RemoteSession> session;
     const std::uint64_t generation;  // the connected session it belongs to
     bool loggedInOnce = false;       // a later login brings back a lost connection
 };
@@ -43,10 +43,22 @@ struct FtpClient::Shared {
     const std::thread::id owner = std::this_thread::get_id();  // the constructing thread
     std::string host, user, password;
     std::uint16_t port = 21;
-    std::string currentDirectory;  // the primary's, empty when unknown
+    ftp_session::Protocol protocol = ftp_session::Protocol::Ftp;  // of the connected session
+    // SSH: keys offered besides the agent's and the user's own; fingerprints of host keys
+    // trusted for this run (given by the user, or answered "this time" per host and port).
+    std::vector<std::string> sshIdentityFiles;
+    std::vector<std::string> hostKeysTrustedThisRun;
+    struct TrustedHostKey {
+        std::string hostAndPort;  // "host:port"
+        std::string fingerprint;
+        bool remember = false;  // answered "always": written to the known-hosts file
+    };
+    std::vector<TrustedHostKey> hostKeysTrustedForHost;
+    std::optional<ftp_session::ServerHostKey> hostKey;  // of the primary's last connect
+    std::string currentDirectory;                       // the primary's, empty when unknown
     // The primary's session, also while it logs in, so that disconnect() can abort it
     // without waiting for the primary lock.
-    std::shared_ptr<ftp_session::FtpSession> primary;
+    std::shared_ptr<ftp_session::RemoteSession> primary;
     std::vector<std::weak_ptr<WorkerConnection>> workers;  // registered before their login
     TlsTrust tls;                                          // has a lock of its own
     TlsQuestions* questions = nullptr;                     // asked only outside every lock
@@ -55,7 +67,7 @@ struct FtpClient::Shared {
     std::function<void()> loggedInAgain;  // told after a call that logged in again
     std::function<void(const std::string&)> unreadableListLine;  // told after such a listing
     // The sessions logging in for loginAgain() now, for interruptLoginsAgain().
-    std::vector<std::shared_ptr<ftp_session::FtpSession>> loginsAgain;
+    std::vector<std::shared_ptr<ftp_session::RemoteSession>> loginsAgain;
     bool primaryLoginAgain = false;  // loginAgain() is logging the primary in
     std::vector<std::chrono::milliseconds> reconnectWaits{
         std::chrono::milliseconds(0), std::chrono::seconds(1), std::chrono::seconds(2),

@@ -61,7 +61,7 @@ void openTemp(std::optional<DownloadTempFile>& temp, const DownloadRequest& requ
 
 // No partial file to continue: the stamp comes with the file, and names the partial file
 // that a download cut short leaves.
-bool downloadFresh(ftp_session::FtpSession& session, const DownloadRequest& request,
+bool downloadFresh(ftp_session::RemoteSession& session, const DownloadRequest& request,
                    DownloadOutcome& outcome) {
     std::optional<DownloadTempFile> temp;
     const auto open = [&](const ftp_session::FileStamp& stamp) {
@@ -85,7 +85,7 @@ bool downloadFresh(ftp_session::FtpSession& session, const DownloadRequest& requ
 
 }  // namespace
 
-bool downloadResuming(ftp_session::FtpSession& session, const DownloadRequest& request,
+bool downloadResuming(ftp_session::RemoteSession& session, const DownloadRequest& request,
                       DownloadOutcome& outcome) {
     outcome = {};
     if (!mayHoldPartialDownload(request.localPath)) {

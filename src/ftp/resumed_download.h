@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/ftp_session/file_stamp.h"
-#include "platform/ftp_session/ftp_session.h"
+#include "platform/ftp_session/remote_session.h"
 
 namespace lumaro::ftp {
 
@@ -40,7 +40,7 @@ struct DownloadOutcome {
 
 // Downloads onto request.localPath. False when the download failed: on the session's side
 // (its lastError()) or the local side (outcome.localError).
-bool downloadResuming(ftp_session::FtpSession& session, const DownloadRequest& request,
+bool downloadResuming(ftp_session::RemoteSession& session, const DownloadRequest& request,
                       DownloadOutcome& outcome);
 
 }  // namespace lumaro::ftp

@@ -69,6 +69,30 @@ CertificateAnswer TlsQuestionBoxes::askCertificate(
     }
 }
 
+std::string hostKeyQuestionText(const ftp_session::ServerHostKey& key) {
+    return "无法确认服务器 " + hostPort(key.host, key.port) +
+           " 的身份：这台服务器的主机密钥不在已知主机列表中。\n\n主机密钥类型：" + key.type +
+           "\n主机密钥指纹：" + key.fingerprint +
+           "\n\n请向服务器管理员核对指纹。是否信任此主机密钥并继续连接？";
+}
+
+HostKeyAnswer TlsQuestionBoxes::askHostKey(const ftp_session::ServerHostKey& key) {
+    const std::vector<std::string> buttons = {std::string(kTrustAlwaysButton),
+                                              std::string(kTrustThisTimeButton),
+                                              std::string(kCancelConnectButton)};
+    // Cancel is the default and the answer of Escape: an unknown key connects only when the
+    // user picks so.
+    switch (m_dialogs.choose(std::string(kSecurityCaption), hostKeyQuestionText(key),
+                             ui::MessageIcon::Warning, buttons, 2, 2)) {
+        case 0:
+            return HostKeyAnswer::TrustAlways;
+        case 1:
+            return HostKeyAnswer::TrustThisTime;
+        default:
+            return HostKeyAnswer::Refuse;
+    }
+}
+
 bool TlsQuestionBoxes::allowClear(const std::string& host, std::uint16_t port) {
     const std::string text = "服务器 " + hostPort(host, port) +
                              " 以前使用加密连接，现在却不提供加密。继续连接将以明文发送密码和文件。"

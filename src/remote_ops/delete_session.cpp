@@ -19,6 +19,8 @@ bool meansSessionLost(FtpErrorKind kind) {
         case FtpErrorKind::TlsFailed:
         case FtpErrorKind::CertificateUntrusted:
         case FtpErrorKind::EncryptionUnavailable:
+        case FtpErrorKind::HostKeyUnknown:
+        case FtpErrorKind::HostKeyChanged:
             return true;
         case FtpErrorKind::None:
         case FtpErrorKind::InvalidArgument:

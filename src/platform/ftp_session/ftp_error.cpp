@@ -44,6 +44,10 @@ const char* errorKindName(FtpErrorKind kind) {
             return "certificate not trusted";
         case FtpErrorKind::EncryptionUnavailable:
             return "encryption unavailable";
+        case FtpErrorKind::HostKeyUnknown:
+            return "host key unknown";
+        case FtpErrorKind::HostKeyChanged:
+            return "host key changed";
     }
     return "unknown";
 }

@@ -28,6 +28,9 @@ enum class FtpErrorKind {
     TlsFailed,              // a TLS handshake failed, or the server would not protect the data
     CertificateUntrusted,   // the server's certificate did not verify and was not accepted
     EncryptionUnavailable,  // TLS is required (or was spoken before) and the server lacks it
+    HostKeyUnknown,         // no known-hosts file knows the server's SSH host key, and it was
+                            // not accepted
+    HostKeyChanged,         // the known-hosts files hold another key for this server
 };
 
 // Why no connection to the server could be made, when the kind is ConnectFailed.

@@ -43,6 +43,7 @@
 #include "platform/ftp_session/list_parser.h"
 #include "platform/ftp_session/listed_name_book.h"
 #include "platform/ftp_session/name_lookup.h"
+#include "platform/ftp_session/remote_session.h"
 #include "platform/ftp_session/socket_io.h"
 #include "platform/ftp_session/stream_end.h"
 #include "platform/ftp_session/tls_types.h"
@@ -50,14 +51,10 @@
 
 namespace lumaro::ftp_session {
 
-// Opens the local file a download writes into once the remote file's stamp is known: the
-// descriptor, empty and at its start, or -1 when it cannot be had.
-using StampedFileOpener = std::function<int(const FileStamp&)>;
-
-class FtpSession {
+class FtpSession final : public RemoteSession {
 public:
     explicit FtpSession(FtpTimeouts timeouts = {});
-    ~FtpSession();
+    ~FtpSession() override;
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
@@ -68,34 +65,37 @@ public:
     // Closes an open connection first. abort() ends it at any step, the name lookup and the
     // handshake included.
     bool connect(const std::string& host, std::uint16_t port, const std::string& user,
-                 const std::string& password);
+                 const std::string& password) override;
     // Sends QUIT and returns at once; the connection closes when the server has answered,
     // kQuitReplyWait later at most. Safe when not connected; keeps lastError() as it was.
-    void close();
-    bool isOpen() const { return m_control.valid(); }
+    void close() override;
+    bool isOpen() const override { return m_control.valid(); }
+    Protocol protocol() const override { return Protocol::Ftp; }
 
     // Shares what listings taught about the server's names (wire_names.h) with the other
     // connections of one client; by default each session keeps its own.
-    void setNameBook(std::shared_ptr<ListedNameBook> book) { m_names.setNameBook(std::move(book)); }
+    void setNameBook(std::shared_ptr<ListedNameBook> book) override {
+        m_names.setNameBook(std::move(book));
+    }
     // The resolver connect() asks for the host's addresses; the system's by default.
     void setNameLookup(NameLookup lookup) { m_lookup = std::move(lookup); }
 
     // How the next connects are secured (tls_types.h); by default TLS when offered, and
     // certificates that do not verify are refused.
-    void setTls(TlsSettings settings) { m_tls = std::move(settings); }
+    void setTls(TlsSettings settings) override { m_tls = std::move(settings); }
     // How the last connect secured the connection.
-    const TlsOutcome& tlsOutcome() const { return m_tlsOutcome; }
+    TlsOutcome tlsOutcome() const override { return m_tlsOutcome; }
     // The certificate the last connect refused (CertificateUntrusted), for the caller to show.
-    const std::optional<ServerCertificate>& refusedCertificate() const {
+    std::optional<ServerCertificate> refusedCertificate() const override {
         return m_refusedCertificate;
     }
 
     // Asks PWD together with the login's last commands, so that printDirectory() right after
     // connect() costs no round trip. Off by default: a session that never asks where it is
     // sends no PWD.
-    void setAskDirectoryAtLogin(bool ask) { m_askDirectoryAtLogin = ask; }
+    void setAskDirectoryAtLogin(bool ask) override { m_askDirectoryAtLogin = ask; }
     // Skips active mode and opens data connections passively from the start.
-    void setPassiveOnly(bool passive) { m_passiveOnly = passive; }
+    void setPassiveOnly(bool passive) override { m_passiveOnly = passive; }
     // Bounds of one listing; the defaults suit every real directory.
     void setListingLimits(ListingLimits limits) { m_listingLimits = limits; }
 
@@ -105,10 +105,12 @@ public:
     // was on failure. A listing over the ListingLimits fails with ListingTooLarge; encrypted
     // listing data that ends without TLS close_notify fails with EncryptedDataCut.
     bool list(std::string_view directory, std::vector<RemoteEntry>& entries,
-              ListCommand command = ListCommand::Best);
+              ListCommand command = ListCommand::Best) override;
     // The first line of the last listing that no listing format could read, as the system's
     // text (control bytes shown as "?"); nullopt when every line was read.
-    const std::optional<std::string>& unreadableListLine() const { return m_unreadableListLine; }
+    const std::optional<std::string>& unreadableListLine() const override {
+        return m_unreadableListLine;
+    }
     // Streams the remote file into the open descriptor `fd`. Fewer bytes than the file's
     // size fail with TransferIncomplete, even when the server answers 226. The size is the
     // one the server's 150 reply announces; else `knownSize`, when the caller knows it (from
@@ -118,7 +120,7 @@ public:
     // when given, follows the bytes written so far (set to 0 first), for readers on other threads.
     bool retrieve(std::string_view remotePath, int fd,
                   std::optional<std::uint64_t> knownSize = std::nullopt,
-                  std::atomic<std::uint64_t>* received = nullptr);
+                  std::atomic<std::uint64_t>* received = nullptr) override;
     // The same, continuing a file of which `fd` holds the first `offset` bytes and is placed
     // at their end: the server is asked to start there (REST, right before RETR). A server
     // that refuses sends the whole file, for which `fd` is emptied first; `offset` then reads
@@ -128,51 +130,54 @@ public:
     // emptied and the file fetched once more from its start, whose result is the result.
     bool retrieveFrom(std::string_view remotePath, int fd, std::uint64_t& offset,
                       std::optional<std::uint64_t> knownSize = std::nullopt,
-                      std::atomic<std::uint64_t>* received = nullptr);
+                      std::atomic<std::uint64_t>* received = nullptr) override;
     // The remote file's stamp (as fileStamp) and then the file, into the descriptor that
     // `openFile` gives for that stamp; in one round trip where the connection allows it (active
     // mode, once the server has taken a port command on it), else in two (passive mode: the
     // stamp comes with EPSV). False with the error set
     // when the stamp, the file or the local descriptor (LocalFile) failed.
     bool retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
-                           std::atomic<std::uint64_t>* received = nullptr);
+                           std::atomic<std::uint64_t>* received = nullptr) override;
     // The file's size (SIZE) and modification time (MDTM, else MLST) as far as the server
     // offers those commands, asked in one round trip. A refused command leaves its part
     // empty; false only when the conversation failed.
-    bool fileStamp(std::string_view remotePath, FileStamp& stamp);
+    bool fileStamp(std::string_view remotePath, FileStamp& stamp) override;
     // True when the server closed this idle connection or spoke unasked on it (a "421
     // Timeout" before it hangs up): the connection is closed then, and needs a new login.
     // Looks without waiting.
-    bool closedWhileIdle();
+    bool closedWhileIdle() override;
     // Streams the open descriptor `fd`, from its current offset to its end, into the remote file.
-    bool store(int fd, std::string_view remotePath);
+    bool store(int fd, std::string_view remotePath) override;
 
-    bool deleteFile(std::string_view remotePath);
-    bool removeDirectory(std::string_view remotePath);
-    bool makeDirectory(std::string_view remotePath);
-    bool rename(std::string_view from, std::string_view to);
-    bool changeDirectory(std::string_view remotePath);
+    bool deleteFile(std::string_view remotePath) override;
+    bool removeDirectory(std::string_view remotePath) override;
+    bool makeDirectory(std::string_view remotePath) override;
+    bool rename(std::string_view from, std::string_view to) override;
+    bool changeDirectory(std::string_view remotePath) override;
     // CWD and PWD sent together: true when the server entered the directory; `now` then holds
     // where it says the session is (nullopt when it did not say).
-    bool changeDirectoryAndTell(std::string_view remotePath, std::optional<std::string>& now);
+    bool changeDirectoryAndTell(std::string_view remotePath,
+                                std::optional<std::string>& now) override;
     // The current directory. The session remembers what PWD answered until its next CWD, so
     // asking again costs no round trip.
-    std::optional<std::string> printDirectory();
+    std::optional<std::string> printDirectory() override;
     // Sends `commands` together (command_batch.h) and reads their replies in order into
     // `results`, one for each. False when a reply never came (the connection failed); the
     // commands left without one say so.
     bool runPathCommands(const std::vector<PathCommand>& commands,
-                         std::vector<PathCommandResult>& results);
+                         std::vector<PathCommandResult>& results) override;
 
     // Any thread: makes the running operation fail at once and closes the session. Its
     // sockets are shut down at once, so the server sees them go.
-    void abort() { m_abort.trigger(); }
+    void abort() override { m_abort.trigger(); }
     // Any thread: true once abort() was called; the session is of no more use then.
-    bool aborted() const { return m_abort.triggered(); }
+    bool aborted() const override { return m_abort.triggered(); }
     // Any thread: bytes moved by the current or last transfer.
-    std::uint64_t bytesTransferred() const { return m_bytes.load(std::memory_order_relaxed); }
+    std::uint64_t bytesTransferred() const override {
+        return m_bytes.load(std::memory_order_relaxed);
+    }
 
-    const FtpError& lastError() const { return m_error; }
+    const FtpError& lastError() const override { return m_error; }
     bool utf8Names() const { return m_names.utf8(); }
     bool usesMlsd() const { return m_features.count("MLSD") || m_features.count("MLST"); }
     // The control connection's peer address ("127.0.0.1"), empty when closed.
