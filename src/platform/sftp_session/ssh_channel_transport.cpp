@@ -101,6 +101,8 @@ void SshChannelTransport::close() {
             ssh_channel_send_eof(m_channel.get());
             ssh_channel_close(m_channel.get());
         }
+        // The channel goes first: ssh_disconnect() frees every channel still held.
+        m_channel.reset();
         ssh_disconnect(m_session.get());
     }
     m_channel.reset();

@@ -28,7 +28,7 @@ private:
     bool failWith(const std::string& why);
 
     ftp_session::AbortSignal& m_abort;
-    // Declared before the session so that it is closed after libssh let go of its copy.
+    // Declared before the session so that it is closed after libssh let go of it.
     ftp_session::TrackedSocket m_socket;
     SessionHandle m_session;
     ChannelHandle m_channel;

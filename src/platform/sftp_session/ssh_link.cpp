@@ -3,7 +3,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -164,21 +163,14 @@ FtpError connectSocket(const Target& target, const SshLinkRequest& request, Abor
     return failed;
 }
 
-// Hands libssh its own descriptor of the socket: libssh closes it when it is done, while
-// the tracked one stays known to the abort signal until the transport goes.
-bool giveSocket(ssh_session session, const TrackedSocket& socket) {
+// Lends libssh the socket: libssh never closes a descriptor it was given, so the tracked
+// socket stays the one owner, known to the abort signal until it is closed.
+bool lendSocket(ssh_session session, const TrackedSocket& socket) {
     const int one = 1;
     ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ftp_session::enableKeepAlive(socket.get());
-    const socket_t copy = ::dup(socket.get());
-    if (copy < 0) {
-        return false;
-    }
-    if (ssh_options_set(session, SSH_OPTIONS_FD, &copy) != SSH_OK) {
-        ::close(copy);
-        return false;
-    }
-    return true;
+    const socket_t fd = socket.get();
+    return ssh_options_set(session, SSH_OPTIONS_FD, &fd) == SSH_OK;
 }
 
 void setTimeout(ssh_session session, std::chrono::milliseconds timeout) {
@@ -209,6 +201,7 @@ SshLinkResult openSshLink(const SshLinkRequest& request, AbortSignal& abort) {
         out.error = aborted();
         return out;
     }
+    TrackedSocket socket;  // before the session: closed after libssh let go of it
     SessionHandle session(ssh_new());
     if (!session) {
         out.error = failure(FtpErrorKind::ConnectFailed, "cannot start an SSH session");
@@ -216,12 +209,14 @@ SshLinkResult openSshLink(const SshLinkRequest& request, AbortSignal& abort) {
     }
     const std::string home = userHome();
     const Target target = configure(session.get(), request, home);
-    TrackedSocket socket;
+    // Read before the handshake, while libssh still holds the config's IdentityFile as
+    // written (it expands "~" from the password file later).
+    SshLogin login{keyFiles(session.get(), request, home), text::toUtf8(request.password)};
     out.error = connectSocket(target, request, abort, socket);
     if (out.error) {
         return out;
     }
-    if (!giveSocket(session.get(), socket)) {
+    if (!lendSocket(session.get(), socket)) {
         out.error = failure(FtpErrorKind::ConnectFailed, "cannot hand the socket to libssh");
         return out;
     }
@@ -245,7 +240,6 @@ SshLinkResult openSshLink(const SshLinkRequest& request, AbortSignal& abort) {
         ssh_disconnect(session.get());
         return out;
     }
-    SshLogin login{keyFiles(session.get(), request, home), text::toUtf8(request.password)};
     out.error = logIn(session.get(), login);
     if (out.error) {
         if (abort.triggered()) {
