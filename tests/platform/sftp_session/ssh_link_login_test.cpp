@@ -75,6 +75,9 @@ struct PasswordCase {
     const char* name;
     SshdOptions options;
 };
+void PrintTo(const PasswordCase& method, std::ostream* out) {
+    *out << method.name;
+}
 
 class SshPasswordTest : public SshLinkTest, public ::testing::WithParamInterface<PasswordCase> {};
 

@@ -42,17 +42,38 @@ TEST_F(SshLinkTest, AbortFromAnotherThreadEndsAHandshakeWithASilentServer) {
     EXPECT_EQ(FtpErrorKind::Aborted, link.error.kind) << link.error.message;
 }
 
-TEST_F(SshLinkTest, ReceiveTellsAQuietMomentFromTheEndOfTheConnection) {
+// How the stream ends: the SFTP server quits on a packet over its length bound (the channel
+// ends, the connection stays), or the whole server goes away.
+struct EndCase {
+    const char* name;
+    bool stopServer;
+};
+void PrintTo(const EndCase& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class SshStreamEndTest : public SshLinkTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SshStreamEndTest, ReceiveTellsAQuietMomentFromTheEnd) {
     startServer();
     auto link = open(request());
     ASSERT_TRUE(link.transport) << link.error.message;
     char buffer[64];
     EXPECT_EQ(0, link.transport->receive(buffer, sizeof buffer, std::chrono::milliseconds(1)));
     EXPECT_TRUE(link.transport->isOpen());
-    m_sshd->stop();
+    if (GetParam().stopServer) {
+        m_sshd->stop();
+    } else {
+        ASSERT_TRUE(link.transport->send(std::string("\xff\xff\xff\xff\x01", 5)));
+    }
     EXPECT_EQ(-1, link.transport->receive(buffer, sizeof buffer, std::chrono::seconds(30)));
     EXPECT_FALSE(link.transport->isOpen());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, SshStreamEndTest,
+                         ::testing::Values(EndCase{"ChannelEnded", false},
+                                           EndCase{"ServerGone", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SshLinkTest, AbortEndsAnOpenTransport) {
     startServer();
