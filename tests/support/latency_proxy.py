@@ -8,7 +8,7 @@ of the proxy that leads to the server's port, and active commands (PORT, EPRT) t
 proxy that the server connects to and that leads on to the client.
 
     latency_proxy.py --target 127.0.0.1:2121 --delay-ms 10 [--port 0] [--lifetime 600]
-                     [--count-file FILE]
+                     [--count-file FILE] [--plain]
 
 It prints the port it listens on as one line, and stops by itself after --lifetime seconds.
 Each data connection it relays is told on standard error.
@@ -20,6 +20,9 @@ reply has been passed back to it: commands sent one by one, each after the reply
 before, are a turn each, while commands sent together before their replies are read (pipelined)
 are one turn. Turns are the round trips the client waited for; the wait for the greeting is not
 one of them.
+
+With --plain it reads nothing of what it passes: each connection is one stream held back both
+ways, for protocols that are not FTP (SSH, whose bytes could look like an FTP line).
 """
 import argparse
 import asyncio
@@ -201,6 +204,16 @@ class ControlSession:
                              self.delay, from_client, self.server_line, tracker.reply_passed)
 
 
+async def serve_plain(target_host, target_port, delay, counts, client_reader, client_writer):
+    try:
+        server_reader, server_writer = await asyncio.open_connection(target_host, target_port)
+    except OSError:
+        client_writer.close()
+        return
+    counts.sessions += 1
+    await pipe_both_ways(client_reader, client_writer, server_reader, server_writer, delay)
+
+
 async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--target", required=True, help="host:port of the FTP server")
@@ -208,11 +221,16 @@ async def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--lifetime", type=float, default=600)
     parser.add_argument("--count-file", help="where the counts go at the end")
+    parser.add_argument("--plain", action="store_true", help="relay bytes, read no FTP")
     args = parser.parse_args()
     host, _, port = args.target.rpartition(":")
     counts = Counts()
     session = ControlSession(host, int(port), args.delay_ms / 1000.0, counts)
-    server = await asyncio.start_server(session.serve, HOST, args.port)
+    serve = session.serve
+    if args.plain:
+        def serve(reader, writer):
+            return serve_plain(host, int(port), args.delay_ms / 1000.0, counts, reader, writer)
+    server = await asyncio.start_server(serve, HOST, args.port)
     # SIGTERM and SIGINT end the proxy as the end of its lifetime does, counts written.
     stop = asyncio.Event()
     loop = asyncio.get_running_loop()

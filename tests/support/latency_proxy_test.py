@@ -124,6 +124,47 @@ class LatencyProxyTest(unittest.TestCase):
                 self.assertEqual((int(counts["sessions"]), int(counts["commands"]),
                                   int(counts["turns"])), expected)
 
+    def test_plain_mode_passes_bytes_that_look_like_ftp_unchanged(self):
+        # An echo server behind a plain proxy: a line shaped like a passive reply comes back
+        # as it was sent, not rewritten to a port of the proxy, and late by a round trip.
+        import socket
+        import threading
+        echo = socket.socket()
+        echo.bind(("127.0.0.1", 0))
+        echo.listen(1)
+
+        def serve():
+            conn, _ = echo.accept()
+            while True:
+                data = conn.recv(65536)
+                if not data:
+                    break
+                conn.sendall(data)
+            conn.close()
+
+        threading.Thread(target=serve, daemon=True).start()
+        proxy, port = start_printing_port(
+            [sys.executable, os.path.join(HERE, "latency_proxy.py"), "--target",
+             "127.0.0.1:%d" % echo.getsockname()[1], "--delay-ms", str(DELAY_MS), "--plain"])
+        sent = b"227 Entering Passive Mode (127,0,0,1,4,1)\r\n" + bytes(range(256)) * 64
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as client:
+            started = time.monotonic()
+            client.sendall(sent)
+            client.shutdown(socket.SHUT_WR)
+            received = b""
+            while True:
+                data = client.recv(65536)
+                if not data:
+                    break
+                received += data
+            elapsed = time.monotonic() - started
+        proxy.kill()
+        proxy.wait()
+        proxy.stdout.close()
+        echo.close()
+        self.assertEqual(received, sent)
+        self.assertGreaterEqual(elapsed, 2 * DELAY_MS / 1000.0)
+
 
 if __name__ == "__main__":
     unittest.main()
