@@ -62,7 +62,8 @@ bool SftpSession::listOnce(const std::string& wireDirectory, std::vector<RemoteE
             ended = true;
             continue;
         }
-        ok = reply.type == packet::kName ? readNames(reply, entries, links) : refused(reply);
+        ok =
+            reply.type == packet::kName ? readNames(reply, entries, before, links) : refused(reply);
     }
     for (std::uint32_t id : inFlight) {
         m_wire.forget(id);
@@ -77,7 +78,7 @@ bool SftpSession::listOnce(const std::string& wireDirectory, std::vector<RemoteE
 // One NAME reply's entries; "." and ".." and names no path may hold are left out. Past the
 // listing limits the listing fails.
 bool SftpSession::readNames(const SftpReply& reply, std::vector<RemoteEntry>& entries,
-                            std::vector<std::size_t>& links) {
+                            std::size_t before, std::vector<std::size_t>& links) {
     m_bytes.fetch_add(m_wire.takeBytesRead(), std::memory_order_relaxed);
     PacketReader reader(reply.body);
     const std::uint32_t count = reader.u32();
@@ -101,7 +102,7 @@ bool SftpSession::readNames(const SftpReply& reply, std::vector<RemoteEntry>& en
     if (!reader.ok()) {
         return fail(FtpErrorKind::ReplyMalformed, "a malformed NAME reply");
     }
-    if (entries.size() > m_listingLimits.entries ||
+    if (entries.size() - before > m_listingLimits.entries ||
         m_bytes.load(std::memory_order_relaxed) > m_listingLimits.bytes) {
         return fail(FtpErrorKind::ListingTooLarge, "the listing is larger than allowed");
     }

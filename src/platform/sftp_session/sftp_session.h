@@ -141,7 +141,7 @@ private:
     // sftp_listing.cpp
     bool listOnce(const std::string& wireDirectory, std::vector<ftp_session::RemoteEntry>& entries);
     bool readNames(const SftpReply& reply, std::vector<ftp_session::RemoteEntry>& entries,
-                   std::vector<std::size_t>& links);
+                   std::size_t before, std::vector<std::size_t>& links);
     bool followLinks(const std::string& wireDirectory,
                      std::vector<ftp_session::RemoteEntry>& entries,
                      const std::vector<std::size_t>& links);
