@@ -16,7 +16,7 @@ bool SftpSession::list(std::string_view directory, std::vector<RemoteEntry>& ent
         return false;
     }
     const std::optional<std::string> wire =
-        directory.empty() ? std::optional(m_directory) : pathOnWire(directory);
+        directory.empty() ? std::optional(m_state.directory) : pathOnWire(directory);
     if (!wire) {
         return false;
     }

@@ -146,7 +146,7 @@ bool SftpSession::readInto(const std::string& handle, int fd, std::uint64_t offs
     return true;
 }
 
-// READs of m_readChunk bytes, kRequestsInFlight of them out at once, up to one past the size
+// READs of m_state.readChunk bytes, kRequestsInFlight of them out at once, up to one past the size
 // (its end of file ends the file; a file grown meanwhile is read on to its new end). A short
 // answer is asked again for the rest before anything after it is written.
 bool SftpSession::readFile(const std::string& handle, int fd, std::uint64_t offset,
@@ -170,8 +170,8 @@ bool SftpSession::readFile(const std::string& handle, int fd, std::uint64_t offs
     bool ended = false;
     while (true) {
         while (!ended && inFlight.size() < kRequestsInFlight && (!size || next <= *size)) {
-            inFlight.push_back(ask(next, m_readChunk));
-            next += m_readChunk;
+            inFlight.push_back(ask(next, m_state.readChunk));
+            next += m_state.readChunk;
         }
         if (inFlight.empty()) {
             if (ended) {

@@ -92,11 +92,7 @@ bool SftpSession::connect(const std::string& host, std::uint16_t port, const std
     close();
     m_error = {};
     m_hostKey.reset();
-    m_directory.clear();
-    m_posixRename = false;
-    m_limitsOffered = false;
-    m_readChunk = kDefaultChunk;
-    m_writeChunk = kDefaultChunk;
+    m_state = {};
     if (m_abort.triggered()) {
         return fail(FtpErrorKind::Aborted, "aborted");
     }
@@ -128,7 +124,7 @@ bool SftpSession::handshake() {
         return false;
     }
     std::uint32_t limitsId = 0;
-    if (m_limitsOffered) {
+    if (m_state.limitsOffered) {
         limitsId = m_wire.newId();
         m_wire.queue(
             PacketWriter(packet::kExtended, limitsId).string("limits@openssh.com").finish());
@@ -152,8 +148,8 @@ bool SftpSession::handshake() {
             return static_cast<std::uint32_t>(std::max<std::uint64_t>(size, 1024));
         };
         if (reply.type == packet::kExtendedReply && reader.ok()) {
-            m_readChunk = chunk(readLength);
-            m_writeChunk = chunk(writeLength);
+            m_state.readChunk = chunk(readLength);
+            m_state.writeChunk = chunk(writeLength);
         }
     }
     if (!await(whereId, reply)) {
@@ -168,7 +164,7 @@ bool SftpSession::handshake() {
     if (!reader.ok() || count == 0 || path.empty() || path[0] != '/') {
         return fail(FtpErrorKind::ReplyMalformed, "REALPATH gave no absolute path");
     }
-    m_directory = std::string(path);
+    m_state.directory = std::string(path);
     return true;
 }
 
@@ -182,8 +178,8 @@ bool SftpSession::readVersion() {
     while (reader.ok() && !reader.atEnd()) {
         const std::string_view name = reader.string();
         reader.string();
-        m_posixRename = m_posixRename || name == "posix-rename@openssh.com";
-        m_limitsOffered = m_limitsOffered || name == "limits@openssh.com";
+        m_state.posixRename = m_state.posixRename || name == "posix-rename@openssh.com";
+        m_state.limitsOffered = m_state.limitsOffered || name == "limits@openssh.com";
     }
     if (!reader.ok()) {
         return fail(FtpErrorKind::ReplyMalformed, "a malformed VERSION packet");
@@ -220,7 +216,7 @@ std::optional<std::string> SftpSession::pathOnWire(std::string_view path) {
     }
     std::string text;
     if (path[0] != '/') {
-        text = m_names.fromWire(m_directory);
+        text = m_names.fromWire(m_state.directory);
         if (text.empty() || text.back() != '/') {
             text += '/';
         }
@@ -295,9 +291,9 @@ bool SftpSession::rename(std::string_view from, std::string_view to) {
         return false;
     }
     const std::uint32_t id = m_wire.newId();
-    PacketWriter writer =
-        m_posixRename ? PacketWriter(packet::kExtended, id) : PacketWriter(packet::kRename, id);
-    if (m_posixRename) {
+    PacketWriter writer = m_state.posixRename ? PacketWriter(packet::kExtended, id)
+                                              : PacketWriter(packet::kRename, id);
+    if (m_state.posixRename) {
         writer.string("posix-rename@openssh.com");
     }
     m_wire.queue(writer.string(*wireFrom).string(*wireTo).finish());
@@ -336,7 +332,7 @@ bool SftpSession::enterDirectory(std::string_view remotePath) {
     if (!attributes.isDirectory()) {
         return fail(FtpErrorKind::CommandRefused, "Not a directory", status::kFailure);
     }
-    m_directory = std::string(path);
+    m_state.directory = std::string(path);
     return true;
 }
 
@@ -350,7 +346,7 @@ bool SftpSession::changeDirectoryAndTell(std::string_view remotePath,
     if (!enterDirectory(remotePath)) {
         return false;
     }
-    now = m_names.fromWire(m_directory);
+    now = m_names.fromWire(m_state.directory);
     return true;
 }
 
@@ -358,7 +354,7 @@ std::optional<std::string> SftpSession::printDirectory() {
     if (!ready()) {
         return std::nullopt;
     }
-    return m_names.fromWire(m_directory);
+    return m_names.fromWire(m_state.directory);
 }
 
 bool SftpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {

@@ -166,11 +166,15 @@ private:
     ftp_session::WireNames m_names;
     ftp_session::ListingLimits m_listingLimits;
     std::optional<std::string> m_unreadableListLine;
-    std::string m_directory;  // the current directory, absolute, as the server spells it
-    bool m_posixRename = false;
-    bool m_limitsOffered = false;
-    std::uint32_t m_readChunk = kDefaultChunk;
-    std::uint32_t m_writeChunk = kDefaultChunk;
+    // What one connection learned; a connect replaces it whole.
+    struct ConnectionState {
+        std::string directory;  // the current directory, absolute, as the server spells it
+        bool posixRename = false;
+        bool limitsOffered = false;
+        std::uint32_t readChunk = kDefaultChunk;
+        std::uint32_t writeChunk = kDefaultChunk;
+    };
+    ConnectionState m_state;
     std::atomic<std::uint64_t> m_bytes{0};
     ftp_session::FtpError m_error;
 };

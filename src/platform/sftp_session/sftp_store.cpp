@@ -40,7 +40,7 @@ bool SftpSession::store(int fd, std::string_view remotePath) {
 // A small file's WRITEs and its CLOSE leave in one write: one round trip after OPEN.
 bool SftpSession::writeFile(const std::string& handle, int fd) {
     std::deque<std::pair<std::uint32_t, std::size_t>> inFlight;
-    std::string chunk(m_writeChunk, '\0');
+    std::string chunk(m_state.writeChunk, '\0');
     std::uint64_t at = 0;
     std::uint64_t written = 0;
     bool ended = false;
