@@ -10,6 +10,8 @@
 #include "ftp/ftp_client_state.h"
 #include "ftp/tls_questions.h"
 #include "platform/ftp_session/ftp_session.h"
+#include "platform/sftp_session/sftp_session.h"
+#include "platform/sftp_session/ssh_link.h"
 #include "platform/threads/held_locks.h"
 
 namespace lumaro::ftp {
@@ -74,10 +76,8 @@ bool connectionFailed(const RemoteSession& session) {
 // An unconnected session speaking `protocol`.
 std::unique_ptr<RemoteSession> newConnection(ftp_session::Protocol protocol,
                                              ftp_session::FtpTimeouts timeouts) {
-    switch (protocol) {
-        case ftp_session::Protocol::Ftp:
-        case ftp_session::Protocol::Sftp:  // the SSH engine joins here
-            break;
+    if (protocol == ftp_session::Protocol::Sftp) {
+        return std::make_unique<sftp_session::SftpSession>(timeouts, sftp_session::openSshLink);
     }
     return std::make_unique<ftp_session::FtpSession>(timeouts);
 }
