@@ -198,20 +198,34 @@ TEST_F(SftpClientTest, ATrustedFingerprintOfTheRunConnectsToAnUnknownServer) {
     EXPECT_FALSE(m_home.knowsHost(hostInKnownHosts()));
 }
 
+// The server went away while the session was idle and came back: the next operation finds
+// the connection closed before it starts and runs whole on a new login, even an upload, which
+// is never repeated once it started.
 TEST_F(SftpClientTest, ASessionTheServerClosedIsLoggedInAgainByTheNextOperation) {
     knowTheServer();
     ASSERT_TRUE(connect());
     int toldAgain = 0;
     m_client.setLoginAgainNotice([&] { ++toldAgain; });
-    m_sshd->stop();
-    std::string error;
-    ASSERT_TRUE(m_sshd->startAgain(error)) << error;
-    test::makeFile(fs::path(m_served) / "after.txt", 5);
-    std::vector<std::string> names;
-    EXPECT_EQ(m_client.listDirectory("*", names), 1) << m_client.lastError().message;
-    EXPECT_EQ(names, std::vector<std::string>{"after.txt"});
-    EXPECT_EQ(toldAgain, 1);
-    EXPECT_TRUE(m_client.isConnected());
+    const fs::path local = m_work.path() / "after.txt";
+    test::makeFile(local, 5);
+    for (const char* operation : {"list", "upload"}) {
+        SCOPED_TRACE(operation);
+        toldAgain = 0;
+        m_sshd->stop();
+        std::string error;
+        ASSERT_TRUE(m_sshd->startAgain(error)) << error;
+        if (std::string(operation) == "list") {
+            std::vector<std::string> names;
+            EXPECT_EQ(m_client.listDirectory("*", names), 0) << m_client.lastError().message;
+            EXPECT_EQ(m_client.lastError().kind, FtpErrorKind::None);
+        } else {
+            EXPECT_TRUE(m_client.uploadFile(local.string(), "after.txt"))
+                << m_client.lastError().message;
+            EXPECT_TRUE(test::sameBytes(local, fs::path(m_served) / "after.txt"));
+        }
+        EXPECT_EQ(toldAgain, 1);
+        EXPECT_TRUE(m_client.isConnected());
+    }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void collectDescendants(pid_t parent, std::vector<pid_t>& found) {
 std::unique_ptr<SshdProcess> SshdProcess::start(const std::string& workDir,
                                                 const SshdOptions& options, std::string& error) {
     std::unique_ptr<SshdProcess> sshd(new SshdProcess(workDir, options));
-    sshd->m_served = sshd->m_dir + "/served";
+    sshd->m_served = options.servedFolder.empty() ? sshd->m_dir + "/served" : options.servedFolder;
     std::error_code failed;
     std::filesystem::create_directories(sshd->m_served, failed);
     // sshd wants its privilege separation folder; only root can make it.

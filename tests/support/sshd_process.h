@@ -18,6 +18,8 @@ struct SshdOptions {
     // KbdInteractiveAuthentication through PAM (UsePAM yes); password logins then go through
     // PAM's questions only.
     bool keyboardInteractive = false;
+    // The folder "sftp" starts in; empty: a folder "served" of the work folder.
+    std::string servedFolder;
 };
 
 class SshdProcess {

@@ -37,7 +37,23 @@ void SftpWire::drop() {
 }
 
 bool SftpWire::stillOpen() {
-    return m_transport && m_transport->isOpen();
+    // Replies to requests given up may come in while the conversation is idle, and the end of
+    // a stream the server closed shows only after them: take in what has come, without
+    // waiting, before looking. What is taken waits in m_in for the next read.
+    while (m_transport && m_transport->isOpen()) {
+        if (m_in.size() - m_inStart > 2 * kMaxPacket) {
+            return true;  // a server that keeps talking unasked is still there
+        }
+        const std::size_t had = m_in.size();
+        m_in.resize(had + kReceiveChunk);
+        const long got =
+            m_transport->receive(m_in.data() + had, kReceiveChunk, std::chrono::milliseconds(0));
+        m_in.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+        if (got <= 0) {
+            return got == 0;
+        }
+    }
+    return false;
 }
 
 std::uint32_t SftpWire::newId() {

@@ -83,8 +83,17 @@ long SshChannelTransport::receive(char* buffer, std::size_t size,
 }
 
 bool SshChannelTransport::isOpen() {
-    return m_channel && !m_abort.triggered() && ssh_is_connected(m_session.get()) &&
-           ssh_channel_is_open(m_channel.get()) && !ssh_channel_is_eof(m_channel.get());
+    if (!m_channel || m_abort.triggered() || !ssh_is_connected(m_session.get())) {
+        return false;
+    }
+    // libssh learns of a server that hung up only by reading: take in what has come, without
+    // waiting, so an idle link the server closed is seen before the next request goes out.
+    const int polled = ssh_channel_poll_timeout(m_channel.get(), 0, 0);
+    if (polled == SSH_ERROR || polled == SSH_EOF) {
+        return false;
+    }
+    return ssh_is_connected(m_session.get()) && ssh_channel_is_open(m_channel.get()) &&
+           !ssh_channel_is_eof(m_channel.get());
 }
 
 void SshChannelTransport::close() {
