@@ -159,7 +159,7 @@ TEST(TlsSession, AnUntrustedCertificateEndsTheConnectAndIsShown) {
     EXPECT_EQ(session.lastError().kind, FtpErrorKind::CertificateUntrusted);
     EXPECT_FALSE(session.isOpen());
     ASSERT_TRUE(session.refusedCertificate());
-    const ServerCertificate& c = *session.refusedCertificate();
+    const ServerCertificate c = *session.refusedCertificate();
     EXPECT_EQ(c.fingerprint, s.certificate.fingerprint);
     EXPECT_EQ(c.host, "127.0.0.1");
     EXPECT_EQ(c.port, s.server->port());
