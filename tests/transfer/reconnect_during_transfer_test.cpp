@@ -12,7 +12,7 @@
 
 #include "app/settings_file.h"
 #include "ftp/connection_manager.h"
-#include "ftp/connection_string.h"
+#include "support/system/stored_server.h"
 #include "transfer/transfer_scene.h"
 
 namespace lumaro::test {
@@ -155,9 +155,7 @@ TEST(ReconnectDuringTransfer, ConnectingToAnotherServerWhileADownloadRunsAsksFir
         ScriptedFtpServer other(otherConfig);
         s.open();
         startHeld(s, kHeldTransfers[0]);
-        s.f.writeSetting(app::settings_keys::kConnectionString,
-                         ftp::formatConnectionString(
-                             {"另一台", "127.0.0.1", std::to_string(other.port()), "u", "p"}));
+        test::storeServer(s.f.programFolder().string(), "另一台", other.port());
         s.f.user().willAnswer(answer);
 
         SystemFixture::choose(s.f.named().菜单项_连接);  // F5
