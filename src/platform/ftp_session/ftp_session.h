@@ -69,7 +69,8 @@ public:
     // Sends QUIT and returns at once; the connection closes when the server has answered,
     // kQuitReplyWait later at most. Safe when not connected; keeps lastError() as it was.
     void close() override;
-    bool isOpen() const override { return m_control.valid(); }
+    // A server that answered 421 closes the connection next: it counts as closed already.
+    bool isOpen() const override { return m_control.valid() && !m_conn.serverClosing; }
     Protocol protocol() const override { return Protocol::Ftp; }
 
     // Shares what listings taught about the server's names (wire_names.h) with the other
@@ -342,6 +343,7 @@ private:
         bool lastDataActive = false;  // the last data connection was opened in active mode
         ListAll listAll = ListAll::Unknown;
         bool epsvFailed = false;
+        bool serverClosing = false;  // a 421 reply came: the server hangs up next
         FtpError error;
     };
 

@@ -41,6 +41,13 @@ bool FtpSession::runPathCommands(const std::vector<PathCommand>& commands,
             results[i].error = m_conn.error;
             continue;
         }
+        if (reply.code == kClosingReply) {
+            // Not done: the server hangs up instead. It and the ones after it go unanswered.
+            whole = false;
+            results[i].error = m_conn.error =
+                FtpError{FtpErrorKind::CommandRefused, reply.joined(), reply.code};
+            continue;
+        }
         results[i].answered = true;
         results[i].ok = reply.code / 100 == 2;
         if (!results[i].ok) {

@@ -88,6 +88,7 @@ bool FtpSession::takeReply(FtpReply& reply, bool& got) {
         const ReplyFramer::Status status = m_conn.framer.next(reply, error);
         if (status == ReplyFramer::Status::Ready) {
             got = true;
+            m_conn.serverClosing = m_conn.serverClosing || reply.code == kClosingReply;
             return true;
         }
         if (status == ReplyFramer::Status::Failed) {
