@@ -6,8 +6,9 @@ namespace lumaro::remote_ops {
 
 using ftp_session::FtpErrorKind;
 
-// The second half of attempt(): an operation whose first try failed because the session did
-// runs once more when the run is logged in again.
+// The second half of RunReconnect::attempt, for the batch and the listing that judge their
+// first try themselves: an operation whose connection was lost runs once more when the run
+// is logged in again.
 template <typename Operation>
 bool DeleteSession::repeatOnce(const Operation& operation) {
     return m_reconnect.serverBack() && operation();
