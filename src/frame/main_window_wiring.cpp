@@ -24,11 +24,7 @@ void wireConnection(Process& s) {
     // the connect's worker has begun are refused too.
     const auto connect = [&s] {
         s.listed.listingStarted();
-        const bool started = s.workers.start([&s] {
-            s.connection.connectToServer();
-            s.listed.listingEnded();
-        });
-        if (!started) {
+        if (!s.connection.connectOnWorker(s.workers, [&s] { s.listed.listingEnded(); })) {
             s.listed.listingEnded();
         }
     };

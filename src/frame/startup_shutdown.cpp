@@ -57,8 +57,7 @@ void StartupShutdown::startUp() {
         m.main.FTP目录框.setText(run->directory);
     }
     if (connect) {
-        ftp::ConnectionManager& connection = m.connection;
-        m.workers.start([&connection] { connection.connectToServer(); });
+        m.connection.connectOnWorker(m.workers);
     }
     m.windows.useFlatLook(kFlatFrameColour);
     m.log.appendLine(kStartupLine);

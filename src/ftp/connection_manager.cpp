@@ -22,6 +22,16 @@ bool sameServer(FtpClient& ftp, const std::optional<ConnectionString>& target) {
 }
 }  // namespace
 
+bool ConnectionManager::connectOnWorker(platform::Workers& workers,
+                                        std::function<void()> afterwards) {
+    return workers.start([this, afterwards = std::move(afterwards)] {
+        connectToServer();
+        if (afterwards) {
+            afterwards();
+        }
+    });
+}
+
 // The rows of the remote list count as being replaced from the start: they may belong to the
 // server this connect leaves.
 void ConnectionManager::connectToServer() {

@@ -32,6 +32,7 @@
 #include "ftp/connection_string.h"
 #include "ftp/ftp_client.h"
 #include "ftp/listed_directory.h"
+#include "platform/threads/workers.h"
 #include "ui/main_window.h"
 #include "ui/window_system.h"
 
@@ -104,6 +105,11 @@ public:
     explicit ConnectionManager(ConnectionManagerDeps deps) : m(std::move(deps)) {}
 
     void connectToServer();
+    // Every connect the user or the start-up asks for begins here: connectToServer on one of
+    // `workers`, then `afterwards` on the same worker. False when no worker could be started
+    // (nothing ran). Callers already on a worker that need the outcome at once call
+    // connectToServer themselves.
+    bool connectOnWorker(platform::Workers& workers, std::function<void()> afterwards = {});
     void disconnectFromServer();
     RestoreOutcome restoreRemoteDirectory();
 

@@ -9,6 +9,7 @@
 
 #include "ftp/ftp_client_state.h"
 #include "ftp/tls_questions.h"
+#include "platform/ftp_session/connection_lost.h"
 #include "platform/ftp_session/ftp_session.h"
 #include "platform/sftp_session/sftp_session.h"
 #include "platform/sftp_session/ssh_link.h"
@@ -46,30 +47,18 @@ bool sameOwner(const std::weak_ptr<FtpClient::Shared>& a,
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
-// A lost connection: worth a second login. An abort is a disconnect and is not.
-bool lostConnection(const RemoteSession& session) {
+// An operation the client repeats by itself after a second login, at once: one whose
+// connection was lost (ftp_session::connectionLost) the way servers drop connections. Not an
+// abort (a disconnect), nor a refusal: the run, when there is one, decides on those.
+bool repeatAtOnce(const RemoteSession& session) {
     switch (session.lastError().kind) {
         case FtpErrorKind::ConnectionClosed:
         case FtpErrorKind::Timeout:
         case FtpErrorKind::ReplyMalformed:
         case FtpErrorKind::ReplyTooLong:
-            return !session.isOpen();
+            return ftp_session::connectionLost(session);
         default:
             return false;
-    }
-}
-
-// The connection failed under the operation (it is gone now), as opposed to the server
-// refusing the command, the local file failing or a disconnect.
-bool connectionFailed(const RemoteSession& session) {
-    switch (session.lastError().kind) {
-        case FtpErrorKind::None:
-        case FtpErrorKind::InvalidArgument:
-        case FtpErrorKind::LocalFile:
-        case FtpErrorKind::Aborted:
-            return false;
-        default:
-            return !session.isOpen();
     }
 }
 
@@ -226,7 +215,7 @@ std::vector<std::chrono::milliseconds> FtpClient::reconnectWaits() const {
 bool FtpClient::record(bool ok, const RemoteSession& session) const {
     ThreadSlot& slot = threadSlot(m_shared);
     slot.lastError = ok ? FtpError{} : session.lastError();
-    slot.lostConnection = !ok && connectionFailed(session);
+    slot.lostConnection = !ok && ftp_session::connectionLost(session);
     return ok;
 }
 
@@ -637,7 +626,7 @@ bool FtpClient::runOnPrimary(const MarkedLock& primaryLock, const SessionOp& op,
         return false;
     }
     bool ok = op(*m_primary);
-    if (!ok && retry == Retry::AfterLostConnection && lostConnection(*m_primary)) {
+    if (!ok && retry == Retry::AfterLostConnection && repeatAtOnce(*m_primary)) {
         if (!loginPrimaryAgain()) {
             return false;
         }
@@ -708,7 +697,7 @@ int FtpClient::onWorker(const SessionOp& op, Retry retry) {
         return -1;
     }
     bool ok = op(*worker->session);
-    if (!ok && retry == Retry::AfterLostConnection && lostConnection(*worker->session)) {
+    if (!ok && retry == Retry::AfterLostConnection && repeatAtOnce(*worker->session)) {
         if (!login()) {
             return -1;
         }

@@ -155,10 +155,11 @@ public:
     // its success, and on a thread that has not used the client). Other threads' results do
     // not change it; it goes when the thread ends.
     ftp_session::FtpError lastError() const;
-    // True when the calling thread's most recent failure came from its connection failing
-    // (closed by the server, silent, or not logged in again) rather than from the server
-    // refusing the command; false after a success, an abort or a disconnect. A run may then
-    // wait for the server and try the operation once more (run_reconnect.h).
+    // True when the calling thread's most recent failure lost its connection
+    // (ftp_session::connectionLost: closed by the server, silent, aborted, or not logged in
+    // again) rather than the server refusing the command on a connection that stays; false
+    // after a success. A run may then wait for the server and try the operation once more
+    // (run_reconnect.h).
     bool lastFailureLostConnection() const;
     // Logs the calling thread's connection in again when it is closed (a worker's own when it
     // has one, else the primary); true when it is open and logged in afterwards. A login that

@@ -162,7 +162,7 @@ void ServerManager::connectToShownServer() {
     m_deps.settings.write(keys::kConnectionString, ftp::formatConnectionString(shown));
     ftp::ConnectionManager& connection = m_deps.connection;
     connection.useStoredServer();  // the user's pick replaces the server of a link
-    m_deps.workers.start([&connection] { connection.connectToServer(); });
+    connection.connectOnWorker(m_deps.workers);
     m_w.window.close();
 }
 

@@ -6,51 +6,9 @@ namespace lumaro::remote_ops {
 
 using ftp_session::FtpErrorKind;
 
-bool meansSessionLost(FtpErrorKind kind) {
-    switch (kind) {
-        case FtpErrorKind::NotConnected:
-        case FtpErrorKind::ConnectFailed:
-        case FtpErrorKind::LoginRefused:
-        case FtpErrorKind::Timeout:
-        case FtpErrorKind::ConnectionClosed:
-        case FtpErrorKind::ReplyMalformed:
-        case FtpErrorKind::ReplyTooLong:
-        case FtpErrorKind::Aborted:
-        case FtpErrorKind::TlsFailed:
-        case FtpErrorKind::CertificateUntrusted:
-        case FtpErrorKind::EncryptionUnavailable:
-        case FtpErrorKind::HostKeyUnknown:
-        case FtpErrorKind::HostKeyChanged:
-            return true;
-        case FtpErrorKind::None:
-        case FtpErrorKind::InvalidArgument:
-        case FtpErrorKind::CommandRefused:
-        case FtpErrorKind::DataConnection:
-        case FtpErrorKind::TransferIncomplete:
-        case FtpErrorKind::TransferTooLong:
-        case FtpErrorKind::EncryptedDataCut:
-        case FtpErrorKind::LocalFile:
-        // A listing over the engine's bounds: the session stays usable (the engine read the
-        // server's final reply); the directory counts as unlisted and keeps what it holds.
-        case FtpErrorKind::ListingTooLarge:
-            return false;
-    }
-    return false;
-}
-
-template <typename Operation>
-bool DeleteSession::attempt(const Operation& operation) {
-    if (lost()) {
-        return false;
-    }
-    if (operation()) {
-        return true;
-    }
-    return meansSessionLost(m_ftp.lastError().kind) && repeatOnce(operation);
-}
-
-// The second half of attempt(): an operation whose first try failed because the session did
-// runs once more when the run is logged in again.
+// The second half of RunReconnect::attempt, for the batch and the listing that judge their
+// first try themselves: an operation whose connection was lost runs once more when the run
+// is logged in again.
 template <typename Operation>
 bool DeleteSession::repeatOnce(const Operation& operation) {
     return m_reconnect.serverBack() && operation();
@@ -97,10 +55,15 @@ void DeleteSession::runDeletions(const std::vector<ftp_session::PathCommand>& de
         }
         return;
     }
-    // The first one left without a reply: its try was made, as a single operation's would
-    // have been, and failed with the session.
-    told(i, meansSessionLost(results[i].error.kind) &&
-                (repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i])));
+    if (!m_ftp.lastFailureLostConnection()) {
+        for (; i < deletions.size(); ++i) {
+            told(i, false);  // the session ended (a disconnect): nothing more goes out
+        }
+        return;
+    }
+    // The first one left without a reply (or told that the server hangs up): its try was
+    // made, as a single operation's would have been, and failed with the connection.
+    told(i, repeatOnce([&] { return runOne(deletions[i]); }) || goneAfterAll(deletions[i]));
     const std::size_t first = i + 1;
     const std::vector<ftp_session::PathCommand> rest(deletions.begin() + static_cast<long>(first),
                                                      deletions.end());
@@ -108,11 +71,11 @@ void DeleteSession::runDeletions(const std::vector<ftp_session::PathCommand>& de
 }
 
 bool DeleteSession::deleteFile(const std::string& path) {
-    return attempt([&] { return m_ftp.deleteFile(path); });
+    return m_reconnect.attempt([&] { return m_ftp.deleteFile(path); });
 }
 
 bool DeleteSession::removeDirectory(const std::string& path) {
-    return attempt([&] { return m_ftp.removeDirectory(path); });
+    return m_reconnect.attempt([&] { return m_ftp.removeDirectory(path); });
 }
 
 // A pattern ending in "/" has no name part, so nothing in the directory's own name is matched
@@ -132,9 +95,9 @@ bool DeleteSession::listDirectory(const std::string& directory,
             return true;
         }
         const FtpErrorKind kind = m_ftp.lastError().kind;
-        if (meansSessionLost(kind) ? !m_reconnect.serverBack()
-                                   : kind != FtpErrorKind::DataConnection &&
-                                         kind != FtpErrorKind::TransferIncomplete) {
+        if (m_ftp.lastFailureLostConnection() ? !m_reconnect.serverBack()
+                                              : kind != FtpErrorKind::DataConnection &&
+                                                    kind != FtpErrorKind::TransferIncomplete) {
             break;  // the server is gone, or refused: the directory is missing or unreadable
         }
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The FTP operations of one remote delete run, and what the run does when the connection goes.
 //
-// An operation that fails because the session failed (the connection closed, timed out, or
-// could not be logged in again), rather than because the server refused it, is repeated once
-// after the run has logged in again, waiting for the server as ftp/run_reconnect.h says; that
+// An operation that lost its connection (ftp_session::connectionLost: closed, timed out, not
+// logged in again, or refused by a server that then hung up), rather than one the server
+// refused, is repeated once after the run has logged in again, through the run's RunReconnect
+// as an upload's or download's is (its waits, log lines and stop request); that
 // also covers a connection the server dropped while it sat idle. Deleting twice is harmless:
 // what the first attempt removed, the second only fails to find. When the server does not
 // come back, it counts as gone for the rest of the run: every later operation fails at once
@@ -23,9 +24,6 @@
 #include "platform/ftp_session/list_parser.h"
 
 namespace lumaro::remote_ops {
-
-// True when a failure of this kind means the session is gone, not that the server said no.
-bool meansSessionLost(ftp_session::FtpErrorKind kind);
 
 class DeleteSession {
 public:
@@ -53,8 +51,6 @@ public:
     bool lost() const { return m_reconnect.gone(); }
 
 private:
-    template <typename Operation>
-    bool attempt(const Operation& operation);
     template <typename Operation>
     bool repeatOnce(const Operation& operation);
     bool runOne(const ftp_session::PathCommand& deletion);

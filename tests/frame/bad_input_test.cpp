@@ -10,10 +10,10 @@
 
 #include "app/settings_file.h"
 #include "frame/help_boxes.h"
-#include "ftp/connection_string.h"
 #include "platform/filesystem/native_path.h"
 #include "platform/text/encoding.h"
 #include "support/scripted_ftp_server.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 
 namespace lumaro::test {
@@ -193,9 +193,7 @@ TEST(BadInput, NothingSelectedAndNoConnection) {
 // with the local folder shown.
 std::unique_ptr<ScriptedFtpServer> connectTo(SystemFixture& f, ScriptedServerConfig config) {
     auto server = std::make_unique<ScriptedFtpServer>(std::move(config));
-    f.writeSetting(app::settings_keys::kConnectionString,
-                   ftp::formatConnectionString(
-                       {kServerName, "127.0.0.1", std::to_string(server->port()), "u", "p"}));
+    test::storeServer(f.programFolder().string(), kServerName, server->port());
     f.writeSetting(app::settings_keys::kLocalDirectories,
                    filesystem::fromNativeName(f.localFolder().string()));
     f.openWindow();

@@ -13,8 +13,8 @@
 #include "app/settings_file.h"
 #include "frame/help_boxes.h"
 #include "frame/main_window_layout.h"
-#include "ftp/connection_string.h"
 #include "support/qt/qt_program.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 #include "ui/qt/qt_fixture.h"
 #include "ui/qt/text_bridge.h"
@@ -168,10 +168,7 @@ TEST_F(QtCommands, AnItemChosenWithTheRightButtonInThePopupRunsItsCommand) {
 
 TEST_F(QtCommands, ToolbarAndShortcutKeysConnectAndDisconnect) {
     makeFile(served() / native("共享.txt"), 10);
-    app::SettingsFile(gb(program()))
-        .write(app::settings_keys::kConnectionString,
-               ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(server->port()),
-                                            server->user(), server->password()}));
+    test::storeServer(gb(program()), "本机", server->port(), server->user(), server->password());
     start();
     QToolBar* toolbar = qt().工具条1.widget();
     auto button = [&](int number) {

@@ -17,6 +17,7 @@
 #include "profiles/profile_fields.h"
 #include "profiles/profile_store.h"
 #include "support/qt/qt_program.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 #include "ui/qt/qt_fixture.h"
 
@@ -44,7 +45,8 @@ protected:
         makeFile(local() / native("相册") / "2019" / "b.jpg", 900);
         // The settings file the day starts with.
         settings().write(kLocalDirectories, gb(local()));
-        settings().write(kConnectionString, connectionString(kServer));
+        test::storeServer(gb(program()), kServer, server->port(), server->user(),
+                          server->password());
     }
 
     app::SettingsFile settings() const { return app::SettingsFile(gb(program())); }

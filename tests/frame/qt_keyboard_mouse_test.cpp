@@ -19,8 +19,8 @@
 
 #include "app/settings_file.h"
 #include "frame/main_window_layout.h"
-#include "ftp/connection_string.h"
 #include "support/qt/qt_program.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 #include "ui/qt/real_input.h"
 #include "ui/qt/text_bridge.h"
@@ -49,10 +49,8 @@ protected:
         typeText(QApplication::activeWindow(), ui::qt::toQString(text));
     }
     void connectToServer() {
-        settings().write(
-            kConnectionString,
-            ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(server->port()),
-                                         server->user(), server->password()}));
+        test::storeServer(gb(program()), "本机", server->port(), server->user(),
+                          server->password());
         pressKey(frame(), Qt::Key_F5);
         ASSERT_TRUE(waitUntil([this] { return mw().状态条1.partText(0) == "连接服务器成功"; }));
         waitForWorkers();

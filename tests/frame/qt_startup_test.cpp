@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
-#include "ftp/connection_string.h"
 #include "support/qt/qt_program.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 
 namespace lumaro::test {
@@ -20,9 +20,7 @@ TEST_F(QtStartup, AutoConnectFillsBothPanes) {
     std::filesystem::create_directories(served() / native("资料"));
     makeFile(local() / native("本地.txt"), 1024);
     app::SettingsFile settings(gb(program()));
-    settings.write(kConnectionString,
-                   ftp::formatConnectionString({"演示", "127.0.0.1", std::to_string(server->port()),
-                                                server->user(), server->password()}));
+    test::storeServer(gb(program()), "演示", server->port(), server->user(), server->password());
     settings.write(kAutoConnect, "真");
     settings.write(kLocalDirectories, gb(local()));
 

@@ -14,11 +14,11 @@
 #include "app/settings_file.h"
 #include "ftp/connect_failure_line.h"
 #include "ftp/connection_manager.h"
-#include "ftp/connection_string.h"
 #include "ftp/ftp_url.h"
 #include "ftp/remote_rows.h"
 #include "support/files.h"
 #include "support/qt/qt_program.h"
+#include "support/system/stored_server.h"
 #include "transfer/transfer_texts.h"
 #include "ui/qt/real_input.h"
 #include "ui/qt/text_bridge.h"
@@ -27,17 +27,13 @@ namespace lumaro::test {
 namespace {
 
 namespace fs = std::filesystem;
-using app::settings_keys::kConnectionString;
 using app::settings_keys::kLocalDirectories;
 
 class QtTold : public QtProgram {
 protected:
     void storeServer(const std::string& password) {
-        app::SettingsFile settings(gb(program()));
-        settings.write(kConnectionString, ftp::formatConnectionString(
-                                              {"本机", "127.0.0.1", std::to_string(server->port()),
-                                               server->user(), password}));
-        settings.write(kLocalDirectories, gb(local()));
+        test::storeServer(gb(program()), "本机", server->port(), server->user(), password);
+        app::SettingsFile(gb(program())).write(kLocalDirectories, gb(local()));
     }
     // The message log as its widget holds it.
     std::string logShown() {

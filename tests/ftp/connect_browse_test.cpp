@@ -4,6 +4,7 @@
 
 #include "app/settings_file.h"
 #include "app/status_parts.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 
 namespace lumaro::test {
@@ -271,9 +272,8 @@ TEST_F(ConnectFailures, StoredValuesThatNameNoServer) {
 TEST_F(ConnectFailures, AWrongPasswordIsLoggedInTheServersWords) {
     std::string error;
     ASSERT_TRUE(f.startServer(ServerKind::Pyftpdlib, error)) << error;  // vsftpd takes any
-    f.writeSetting(kConnectionString, std::string(kServerName) + "|127.0.0.1|" +
-                                          std::to_string(f.serverProcess().port()) + "|" +
-                                          f.serverProcess().user() + "|wrong-password");
+    test::storeServer(f.programFolder().string(), kServerName, f.serverProcess().port(),
+                      f.serverProcess().user(), "wrong-password");
     f.openWindow();
     f.process().log.clear();
     f.choose(f.named().菜单项_连接);

@@ -8,6 +8,7 @@
 
 #include "app/settings_file.h"
 #include "support/scripted_ftp_server.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 
 namespace lumaro::test {
@@ -20,8 +21,7 @@ constexpr auto kPromptly = 10s;
 
 // Opens the window on a settings file naming `server`.
 void openOn(SystemFixture& f, const ScriptedFtpServer& server) {
-    f.writeSetting(app::settings_keys::kConnectionString,
-                   "坏服务器|127.0.0.1|" + std::to_string(server.port()) + "|u|p");
+    test::storeServer(f.programFolder().string(), "坏服务器", server.port());
     f.openWindow();
 }
 

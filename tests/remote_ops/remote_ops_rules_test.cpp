@@ -101,33 +101,6 @@ TEST(RemoteOpsTexts, LinesAndCount) {
     EXPECT_EQ(deletedCountText(10000), "删除文件：10000个");
 }
 
-// A refusal by the server leaves the session usable; the rest means it is gone.
-TEST(DeleteSession, WhichFailuresMeanTheSessionIsGone) {
-    using K = ftp_session::FtpErrorKind;
-    const struct {
-        K kind;
-        bool lost;
-    } cases[] = {
-        {K::None, false},
-        {K::CommandRefused, false},
-        {K::InvalidArgument, false},
-        {K::DataConnection, false},
-        {K::TransferIncomplete, false},
-        {K::LocalFile, false},
-        {K::NotConnected, true},
-        {K::ConnectFailed, true},
-        {K::LoginRefused, true},
-        {K::Timeout, true},
-        {K::ConnectionClosed, true},
-        {K::ReplyMalformed, true},
-        {K::ReplyTooLong, true},
-        {K::Aborted, true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(meansSessionLost(c.kind), c.lost) << ftp_session::errorKindName(c.kind);
-    }
-}
-
 // Batches read as their lines would have, one by one: every line whole, in order, after
 // what the box already holds. A full batch goes at once; the rest goes at flush.
 TEST(BatchedLog, TheLogReadsAsLineByLine) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
-#include "ftp/connection_string.h"
+#include "support/system/stored_server.h"
 
 namespace lumaro::test {
 
@@ -22,9 +22,7 @@ bool RemoteOpsScene::startServer(ServerKind kind, std::string& error) {
 }
 
 void RemoteOpsScene::useScriptedServer(const ScriptedFtpServer& server) {
-    f.writeSetting(app::settings_keys::kConnectionString,
-                   ftp::formatConnectionString(
-                       {kServerName, "127.0.0.1", std::to_string(server.port()), "u", "p"}));
+    test::storeServer(f.programFolder().string(), kServerName, server.port());
 }
 
 void RemoteOpsScene::connectAndShow(const std::string& remoteDirectory) {

@@ -350,7 +350,9 @@ bool ScriptedFtpServer::dispatch(Client& client, const std::string& line) {
         if (m_config.dropEndsEverySession) {
             endOtherSessions();
         }
-        if (m_config.dropMidTransfer && (verb == "RETR" || verb == "STOR")) {
+        if (!m_config.dropReply.empty()) {
+            sendReply(client, m_config.dropReply);
+        } else if (m_config.dropMidTransfer && (verb == "RETR" || verb == "STOR")) {
             client.cutTransfer = true;
             const auto handler = handlers().find(verb);
             return (this->*handler->second)(client, argumentOf(line));

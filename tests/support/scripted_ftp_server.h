@@ -112,6 +112,9 @@ struct ScriptedServerConfig {
     // (half the file sent, or the first bytes of the upload received and kept), then both
     // connections close without a final reply.
     bool dropMidTransfer = false;
+    // When not empty, the dropped command is answered with this reply first ("421 ..."), as
+    // a server that says why it hangs up; no transfer begins.
+    std::string dropReply;
     // The drop ends every other session first (idle ones at once, told "421"), as a server
     // that restarts does.
     bool dropEndsEverySession = false;

@@ -63,13 +63,17 @@ std::string fileLine(RunKind kind, const std::string& name, bool ok) {
 
 struct Scene {
     // `refused`: the connections refused after the drop (-1: every one); `hangs`: the server
-    // greets no new connection after the drop, and the client's bounds are ten minutes.
-    Scene(const RunCase& run, bool restart, int refused = 0, bool hangs = false) : kind(run.kind) {
+    // greets no new connection after the drop, and the client's bounds are ten minutes;
+    // `reply`: the dropped command is answered so before the server hangs up, instead of cut.
+    Scene(const RunCase& run, bool restart, int refused = 0, bool hangs = false,
+          const char* reply = "")
+        : kind(run.kind) {
         ScriptedServerConfig config;
         config.mdtmAndRest = true;
         config.dropVerb = run.droppedVerb;
         config.dropOccurrence = 3;
         config.dropMidTransfer = true;
+        config.dropReply = reply;
         config.dropEndsEverySession = restart;
         config.refusedAfterDrop = refused;
         config.silentAfterDrop = hangs;
@@ -226,6 +230,23 @@ TEST(DroppedConnection, TheRunLogsInAgainAndTheInterruptedFileIsTriedOnceMore) {
                                     }),
                       1);
         }
+    }
+}
+
+// The third file's command is refused with "421" and the server hangs up: a connection lost
+// under the operation, whatever the reply said, so every kind of run (a delete as much as a
+// transfer) logs in again and tries that file once more.
+TEST(DroppedConnection, ARefusalAfterWhichTheServerHangsUpIsTriedAgain) {
+    for (const RunCase& run : kRuns) {
+        SCOPED_TRACE(run.name);
+        Scene s(run, false, 0, false, "421 Service not available, closing control connection.");
+        s.start();
+        s.f.waitForWorkers();
+
+        s.expectEachLoggedOnce(10, 0);
+        EXPECT_EQ(s.summary(), s.expectedSummary(10, 0));
+        EXPECT_EQ(s.linesOf(kLoggedInAgain), 1);
+        EXPECT_EQ(s.waitLines(), 0);
     }
 }
 

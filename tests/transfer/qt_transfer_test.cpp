@@ -14,10 +14,10 @@
 #include <algorithm>
 
 #include "app/settings_file.h"
-#include "ftp/connection_string.h"
 #include "ftp/run_reconnect.h"
 #include "platform/text/encoding.h"
 #include "support/qt/qt_program.h"
+#include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 #include "transfer/download_engine.h"
 #include "transfer/transfer_scene.h"
@@ -36,9 +36,8 @@ class QtTransfer : public QtProgram {
 protected:
     void startWithSettings() {
         app::SettingsFile settings(gb(program()));
-        settings.write(kConnectionString, ftp::formatConnectionString(
-                                              {"本机", "127.0.0.1", std::to_string(server->port()),
-                                               server->user(), server->password()}));
+        test::storeServer(gb(program()), "本机", server->port(), server->user(),
+                          server->password());
         settings.write(kLocalDirectories, gb(local()));
         start();
     }
@@ -103,9 +102,7 @@ TEST_F(QtTransfer, AClickOnStopEndsTheWaitForALostServer) {
         makeFile(QtProgram::local() / name, 1000);
     }
     app::SettingsFile settings(gb(program()));
-    settings.write(
-        kConnectionString,
-        ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(gone.port()), "u", "p"}));
+    test::storeServer(gb(program()), "本机", gone.port());
     settings.write(kLocalDirectories, gb(QtProgram::local()));
     start();
     ASSERT_TRUE(waitUntil([&] { return mw().上传文件框.rowCount() == 5; }, 30));
@@ -141,9 +138,7 @@ TEST_F(QtTransfer, DownloadAllMetByHandWhileItRuns) {
     }
     ScriptedFtpServer held(config);
     app::SettingsFile settings(gb(program()));
-    settings.write(
-        kConnectionString,
-        ftp::formatConnectionString({"本机", "127.0.0.1", std::to_string(held.port()), "u", "p"}));
+    test::storeServer(gb(program()), "本机", held.port());
     settings.write(kLocalDirectories, gb(QtProgram::local()));
     start();
     QMainWindow* frame = windows->mainFrame();
@@ -206,9 +201,7 @@ TEST_F(QtTransfer, ClickedRowsOfNamesThatReadAlikeActOnTheirOwnFiles) {
                     {"/" + text::toUtf8("子目录.bak"), "bak"}};
     ScriptedFtpServer served(config);
     app::SettingsFile settings(gb(program()));
-    settings.write(kConnectionString,
-                   ftp::formatConnectionString(
-                       {"本机", "127.0.0.1", std::to_string(served.port()), "u", "p"}));
+    test::storeServer(gb(program()), "本机", served.port());
     settings.write(kLocalDirectories, gb(local()));
     start();
     ASSERT_TRUE(waitForWorkers());

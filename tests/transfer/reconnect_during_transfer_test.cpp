@@ -8,11 +8,13 @@
 // while the user shows another one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/settings_file.h"
 #include "ftp/connection_manager.h"
-#include "ftp/connection_string.h"
+#include "remote_ops/remote_ops_texts.h"
+#include "support/system/stored_server.h"
 #include "transfer/transfer_scene.h"
 
 namespace lumaro::test {
@@ -109,6 +111,52 @@ TEST(ReconnectDuringTransfer, F5ToTheSameServerLeavesTheTransferRunning) {
     }
 }
 
+// F5 to the same server while a run's own command waits on the primary connection (an upload
+// creating its folder, a delete deleting a file): the renewed connection aborts that command
+// while the session goes on, so the run treats it as a lost connection, logs in again and
+// sends the command once more. A delete and a transfer run do the same.
+TEST(ReconnectDuringTransfer, F5AbortingARunsCommandHasItSentAgain) {
+    const struct {
+        const char* name;
+        const char* heldVerb;
+    } runs[] = {{"upload", "MKD"}, {"delete", "DELE"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const bool upload = std::string(run.name) == "upload";
+        ScriptedServerConfig config;
+        config.files = {{"old.txt", "old"}};
+        config.holdVerb = run.heldVerb;
+        Scene s(config);
+        fs::create_directories(s.local / "dir");
+        writeFile(s.local / "dir" / "a.txt", "abc");
+        s.open();
+        if (upload) {
+            ASSERT_TRUE(selectOnly(s.f.ui().上传文件框, {"dir"}));
+            s.f.ui().上传钮.userClick();
+        } else {
+            ASSERT_TRUE(selectOnly(s.f.ui().远程文件框, {"old.txt"}));
+            SystemFixture::choose(s.f.named().菜单项_删除文件或目录);
+        }
+        ASSERT_TRUE(s.server->waitUntilHeld(kHoldWait));
+
+        SystemFixture::choose(s.f.named().菜单项_连接);  // F5
+        s.f.waitForWorkers();
+        s.server->release();
+
+        if (upload) {
+            EXPECT_EQ(s.server->stored("dir/a.txt"), "abc");
+            const Texts lines = s.f.user().logLines();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "a.txt”    上传成功"), 1);
+        } else {
+            EXPECT_FALSE(s.server->tree().isFile("/old.txt"));
+            const Texts lines = s.f.user().logLines();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                                 remote_ops::selectedFileLine("old.txt", true)),
+                      1);
+        }
+    }
+}
+
 // pyftpdlib sends the file at 64 KB a second: F5 once its first bytes have arrived.
 TEST(ReconnectDuringTransfer, F5DuringADownloadFromARealServer) {
     SystemFixture f;
@@ -155,9 +203,7 @@ TEST(ReconnectDuringTransfer, ConnectingToAnotherServerWhileADownloadRunsAsksFir
         ScriptedFtpServer other(otherConfig);
         s.open();
         startHeld(s, kHeldTransfers[0]);
-        s.f.writeSetting(app::settings_keys::kConnectionString,
-                         ftp::formatConnectionString(
-                             {"另一台", "127.0.0.1", std::to_string(other.port()), "u", "p"}));
+        test::storeServer(s.f.programFolder().string(), "另一台", other.port());
         s.f.user().willAnswer(answer);
 
         SystemFixture::choose(s.f.named().菜单项_连接);  // F5

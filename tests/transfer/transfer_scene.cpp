@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "app/settings_file.h"
-#include "ftp/connection_string.h"
 #include "platform/filesystem/native_path.h"
+#include "support/system/stored_server.h"
 
 namespace lumaro::test {
 
@@ -31,9 +31,7 @@ fs::path onServer(SystemFixture& f, const std::string& relative) {
 std::unique_ptr<ScriptedFtpServer> startScriptedServer(SystemFixture& f,
                                                        ScriptedServerConfig config) {
     auto server = std::make_unique<ScriptedFtpServer>(std::move(config));
-    f.writeSetting(app::settings_keys::kConnectionString,
-                   ftp::formatConnectionString(
-                       {kServerName, "127.0.0.1", std::to_string(server->port()), "u", "p"}));
+    test::storeServer(f.programFolder().string(), kServerName, server->port());
     return server;
 }
 

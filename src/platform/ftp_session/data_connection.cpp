@@ -29,14 +29,14 @@ std::string FtpSession::portCommandFor(const SocketAddress& bound) {
 }
 
 bool FtpSession::openData(const std::string& commandLine, DataChannel& channel) {
-    m_lastDataActive = false;
-    if (!m_passiveOnly && !m_activeFailed) {
+    m_conn.lastDataActive = false;
+    if (!m_passiveOnly && !m_conn.activeFailed) {
         const OpenResult result = openActive(commandLine, channel);
         if (result != OpenResult::TryPassive) {
-            m_lastDataActive = result == OpenResult::Ok;
+            m_conn.lastDataActive = result == OpenResult::Ok;
             return result == OpenResult::Ok;
         }
-        m_activeFailed = true;  // this server cannot do active mode; do not try again
+        m_conn.activeFailed = true;  // this server cannot do active mode; do not try again
     }
     return openPassive(commandLine, channel);
 }
@@ -72,11 +72,12 @@ bool FtpSession::readRestartReply(DataChannel& channel) {
 // (vsftpd under load): active mode is as good as refused then, and the operation is worth
 // one more try in passive mode, which later operations use from the start.
 bool FtpSession::retryPassively() {
-    if (!m_lastDataActive || m_error.replyCode != 425 || !isOpen() || m_abort.triggered()) {
+    if (!m_conn.lastDataActive || m_conn.error.replyCode != 425 || !isOpen() ||
+        m_abort.triggered()) {
         return false;
     }
-    m_lastDataActive = false;
-    m_activeFailed = true;
+    m_conn.lastDataActive = false;
+    m_conn.activeFailed = true;
     return true;
 }
 
@@ -93,7 +94,7 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
         return OpenResult::TryPassive;
     }
     const std::string port = portCommandFor(localAddress(listener.get())) + "\r\n";
-    const bool together = m_portTaken;
+    const bool together = m_conn.portTaken;
     if (!sendLines(together ? port + transferLines(commandLine, channel) : port)) {
         return OpenResult::Failed;
     }
@@ -104,7 +105,7 @@ FtpSession::OpenResult FtpSession::openActive(const std::string& commandLine,
     if (reply.code / 100 != 2) {
         return together ? refusedPort(channel) : OpenResult::TryPassive;
     }
-    m_portTaken = true;
+    m_conn.portTaken = true;
     if ((!together && !sendLines(transferLines(commandLine, channel))) ||
         !readRestartReply(channel)) {
         return OpenResult::Failed;
@@ -131,7 +132,7 @@ FtpSession::OpenResult FtpSession::refusedPort(DataChannel& channel) {
 }
 
 Fd FtpSession::listenBesideControl() const {
-    SocketAddress address = m_local;
+    SocketAddress address = m_conn.local;
     address.setPort(0);
     Fd listener(::socket(address.family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener.valid() ||
@@ -150,7 +151,7 @@ FtpSession::OpenResult FtpSession::awaitServerConnection(Fd& listener, DataChann
     const Deadline deadline = deadlineAfter(m_timeouts.dataConnect);
     bool controlReady = false;
     while (!channel.socket.valid()) {
-        if (controlReady || m_framer.hasPartial()) {
+        if (controlReady || m_conn.framer.hasPartial()) {
             // A connection the server made already is taken first: its data is there to be
             // read even when the server has closed the control connection since.
             pollfd waiting{listener.get(), POLLIN, 0};
@@ -220,7 +221,7 @@ void FtpSession::acceptFromServer(const Fd& listener, DataChannel& channel) {
     from.length = sizeof from.storage;
     Fd data(::accept4(listener.get(), reinterpret_cast<sockaddr*>(&from.storage), &from.length,
                       SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (data.valid() && from.sameHost(m_peer)) {
+    if (data.valid() && from.sameHost(m_conn.peer)) {
         channel.socket = TrackedSocket(m_abort, std::move(data));
     }
     // A connection from any other address is closed and the wait goes on.
@@ -235,7 +236,7 @@ bool FtpSession::openPassive(const std::string& commandLine, DataChannel& channe
 // The data connection to the server's passive port, then the transfer command on it.
 bool FtpSession::openPassiveTo(std::uint16_t port, const std::string& commandLine,
                                DataChannel& channel) {
-    SocketAddress target = m_peer;
+    SocketAddress target = m_conn.peer;
     target.setPort(port);
     WaitResult result;
     std::string error;
@@ -251,7 +252,7 @@ bool FtpSession::openPassiveTo(std::uint16_t port, const std::string& commandLin
         return false;
     }
     // The handshake goes first: a server may answer only once it is done.
-    if (m_protectData) {
+    if (m_conn.protectData) {
         if (!secureData(channel)) {
             return false;
         }
@@ -275,7 +276,7 @@ bool FtpSession::openPassiveTo(std::uint16_t port, const std::string& commandLin
 
 bool FtpSession::passivePort(std::optional<std::uint16_t>& port) {
     FtpReply reply;
-    if (!m_epsvFailed) {
+    if (!m_conn.epsvFailed) {
         if (!command("EPSV", reply)) {
             return false;
         }
@@ -283,7 +284,7 @@ bool FtpSession::passivePort(std::optional<std::uint16_t>& port) {
             port = parseEpsvPort(reply.lastText());
             return port || fail(FtpErrorKind::ReplyMalformed, "bad EPSV reply: " + reply.joined());
         }
-        m_epsvFailed = true;
+        m_conn.epsvFailed = true;
     }
     if (!command("PASV", reply)) {
         return false;
@@ -316,7 +317,7 @@ bool FtpSession::takeEarlyReplies(DataChannel& channel, std::optional<FtpReply>&
             }
         } else if (reply.code / 100 == 2) {
             channel.finalSeen = true;
-            m_pushedBack = std::move(reply);
+            m_conn.pushedBack = std::move(reply);
         } else {
             refusal = std::move(reply);
         }
@@ -332,7 +333,7 @@ bool FtpSession::waitOnData(DataChannel& channel, short events, const char* what
     const Deadline deadline = deadlineAfter(m_timeouts.transfer);
     bool controlReady = false;
     while (true) {
-        if (controlReady || m_framer.hasPartial()) {
+        if (controlReady || m_conn.framer.hasPartial()) {
             std::optional<FtpReply> refusal;
             if (!takeEarlyReplies(channel, refusal)) {
                 return false;

@@ -25,9 +25,9 @@ bool FtpSession::fileStamp(std::string_view remotePath, FileStamp& stamp) {
 // CR LF; empty when it offers none. The download that follows takes the answer as the size,
 // whatever it is.
 std::string FtpSession::stampLines(const std::string& wirePath) {
-    const bool size = m_features.count("SIZE") != 0;
-    const bool mdtm = m_features.count("MDTM") != 0;
-    const bool mlst = !mdtm && m_features.count("MLST") != 0;
+    const bool size = m_conn.features.count("SIZE") != 0;
+    const bool mdtm = m_conn.features.count("MDTM") != 0;
+    const bool mlst = !mdtm && m_conn.features.count("MLST") != 0;
     std::string lines;
     for (const auto& [asked, verb] :
          {std::pair{size, "SIZE "}, std::pair{mdtm, "MDTM "}, std::pair{mlst, "MLST "}}) {
@@ -35,16 +35,16 @@ std::string FtpSession::stampLines(const std::string& wirePath) {
             lines += verb + wirePath + "\r\n";
         }
     }
-    m_sizeAskedOf = size ? std::optional<std::string>(wirePath) : std::nullopt;
+    m_conn.sizeAskedOf = size ? std::optional<std::string>(wirePath) : std::nullopt;
     return lines;
 }
 
 // The answers to stampLines' commands, in their order.
 bool FtpSession::readStamp(FileStamp& stamp) {
     stamp = {};
-    const bool size = m_features.count("SIZE") != 0;
-    const bool mdtm = m_features.count("MDTM") != 0;
-    const bool mlst = !mdtm && m_features.count("MLST") != 0;
+    const bool size = m_conn.features.count("SIZE") != 0;
+    const bool mdtm = m_conn.features.count("MDTM") != 0;
+    const bool mlst = !mdtm && m_conn.features.count("MLST") != 0;
     FtpReply reply;
     if (size) {
         if (!readFinalReply(reply)) {

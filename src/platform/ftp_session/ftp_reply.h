@@ -14,6 +14,9 @@
 
 namespace lumaro::ftp_session {
 
+// "Service not available, closing control connection": the server hangs up after it.
+inline constexpr int kClosingReply = 421;
+
 struct FtpReply {
     int code = 0;
     // Every line of the reply without its line end; the first and last carry the code.

@@ -34,23 +34,25 @@ ConnectFailure connectFailureOf(int errorNumber) {
 
 }  // namespace
 
-FtpSession::FtpSession(FtpTimeouts timeouts) : m_timeouts(timeouts) {}
+FtpSession::FtpSession(FtpTimeouts timeouts) : m_timeouts(timeouts) {
+    m_conn.names.setNameBook(m_nameBook);
+}
 
 FtpSession::~FtpSession() {
     close();
 }
 
 std::string FtpSession::peerHost() const {
-    return isOpen() ? m_peer.hostText() : std::string();
+    return isOpen() ? m_conn.peer.hostText() : std::string();
 }
 
 // Every failure after abort() reads as Aborted, whatever broke first: shut-down sockets
 // fail in their own ways.
 bool FtpSession::fail(FtpErrorKind kind, std::string message, int code) {
     if (m_abort.triggered()) {
-        m_error = FtpError{FtpErrorKind::Aborted, "aborted", 0};
+        m_conn.error = FtpError{FtpErrorKind::Aborted, "aborted", 0};
     } else {
-        m_error = FtpError{kind, std::move(message), code};
+        m_conn.error = FtpError{kind, std::move(message), code};
     }
     return false;
 }
@@ -85,35 +87,23 @@ bool FtpSession::ready() {
     if (!m_control.valid()) {
         return fail(FtpErrorKind::NotConnected, "not connected");
     }
-    m_error = {};
+    m_conn.error = {};
     return true;
 }
 
 std::optional<std::string> FtpSession::toWire(std::string_view text) {
     FtpError error;
-    std::optional<std::string> wire = m_names.toWire(text, error);
+    std::optional<std::string> wire = m_conn.names.toWire(text, error);
     if (!wire) {
         fail(error.kind, error.message);
     }
     return wire;
 }
 
+// A new connection starts from nothing its predecessor learned; only the settings stay.
 void FtpSession::resetConversation() {
-    m_error = {};
-    m_framer = ReplyFramer();
-    m_pushedBack.reset();
-    m_wireDirectory.reset();
-    m_sizeAskedOf.reset();
-    m_features.clear();
-    m_names.setUtf8(false);
-    m_names.setUtf8Accepted(false);
-    m_activeFailed = false;
-    m_portTaken = false;
-    m_epsvFailed = false;
-    m_listAll = ListAll::Unknown;
-    m_tlsOutcome = {};
-    m_refusedCertificate.reset();
-    m_protectData = false;
+    m_conn = Conversation{};
+    m_conn.names.setNameBook(m_nameBook);
 }
 
 bool FtpSession::connect(const std::string& host, std::uint16_t port, const std::string& user,
@@ -126,9 +116,9 @@ bool FtpSession::connect(const std::string& host, std::uint16_t port, const std:
     if (hasLineBreakOrNul(user) || hasLineBreakOrNul(password)) {
         return fail(FtpErrorKind::InvalidArgument, "user or password holds CR, LF or NUL");
     }
-    m_host = host;
-    m_port = port == 0 ? 21 : port;
-    if (!openControl(host, m_port)) {
+    m_conn.host = host;
+    m_conn.port = port == 0 ? 21 : port;
+    if (!openControl(host, m_conn.port)) {
         return false;
     }
     // Implicit TLS: the handshake comes before the server says anything.
@@ -172,14 +162,14 @@ bool FtpSession::openControl(const std::string& host, std::uint16_t port) {
     }
     if (!m_control.valid()) {
         fail(FtpErrorKind::ConnectFailed, "cannot connect to " + host + ": " + error);
-        if (m_error.kind == FtpErrorKind::ConnectFailed) {
-            m_error.connectFailure = reason;
+        if (m_conn.error.kind == FtpErrorKind::ConnectFailed) {
+            m_conn.error.connectFailure = reason;
         }
         return false;
     }
     enableKeepAlive(m_control.get());
-    m_peer = peerAddress(m_control.get());
-    m_local = localAddress(m_control.get());
+    m_conn.peer = peerAddress(m_control.get());
+    m_conn.local = localAddress(m_control.get());
     return true;
 }
 
@@ -218,16 +208,16 @@ bool FtpSession::negotiate() {
     if (!readFinalReply(reply)) {
         return false;
     }
-    m_features = parseFeatures(reply);
+    m_conn.features = parseFeatures(reply);
     // A server that lists UTF8 in FEAT uses UTF-8 names (RFC 2640). Some (IIS, FileZilla)
     // still want OPTS UTF8 ON; others (pyftpdlib) answer it with 501 yet speak UTF-8. One that
     // does not list it may still take UTF-8 names, which its answer tells.
     if (!readFinalReply(reply)) {
         return false;
     }
-    const bool announced = m_features.count("UTF8") != 0;
-    m_names.setUtf8(announced);
-    m_names.setUtf8Accepted(!announced && reply.code / 100 == 2);
+    const bool announced = m_conn.features.count("UTF8") != 0;
+    m_conn.names.setUtf8(announced);
+    m_conn.names.setUtf8Accepted(!announced && reply.code / 100 == 2);
     FtpReply type;
     if (!readFinalReply(type)) {
         return false;
@@ -237,8 +227,8 @@ bool FtpSession::negotiate() {
             return false;
         }
         // A server without PWD is asked again when its directory is wanted, and fails then.
-        m_wireDirectory = directoryOfPwdReply(reply);
-        m_error = {};
+        m_conn.wireDirectory = directoryOfPwdReply(reply);
+        m_conn.error = {};
     }
     if (type.code / 100 != 2) {
         return fail(FtpErrorKind::CommandRefused, "TYPE I: " + type.joined(), type.code);
@@ -247,21 +237,22 @@ bool FtpSession::negotiate() {
 }
 
 void FtpSession::close() {
-    const FtpError kept = m_error;
-    if (m_control.valid() && !m_abort.triggered() && !m_framer.hasPartial() && sendLine("QUIT")) {
+    const FtpError kept = m_conn.error;
+    if (m_control.valid() && !m_abort.triggered() && !m_conn.framer.hasPartial() &&
+        sendLine("QUIT")) {
         // A polite QUIT. Nothing depends on its answer, so no caller waits for it: a helper
         // thread keeps the connection until the answer comes, kQuitReplyWait at most.
         lingerThenClose(m_control.release(), std::min(m_timeouts.reply, kQuitReplyWait));
     }
     dropControl();
-    m_error = kept;
+    m_conn.error = kept;
 }
 
 // Between commands a server has nothing to say: anything readable now is its farewell (vsftpd
 // sends "421 Timeout." and hangs up) or the end of the connection. Either way the
 // conversation is over, and a command sent now would read the farewell as its answer.
 bool FtpSession::closedWhileIdle() {
-    if (!m_control.valid() || m_abort.triggered() || m_pushedBack) {
+    if (!m_control.valid() || m_abort.triggered() || m_conn.pushedBack) {
         return false;
     }
     pollfd idle{m_control.get(), POLLIN, 0};
@@ -313,7 +304,7 @@ bool FtpSession::makeDirectory(std::string_view remotePath) {
 }
 
 bool FtpSession::changeDirectory(std::string_view remotePath) {
-    m_wireDirectory.reset();
+    m_conn.wireDirectory.reset();
     return simpleCommand("CWD", remotePath, 2);
 }
 
@@ -329,7 +320,7 @@ bool FtpSession::changeDirectoryAndTell(std::string_view remotePath,
     if (!wire) {
         return false;
     }
-    m_wireDirectory.reset();
+    m_conn.wireDirectory.reset();
     if (!sendLines("CWD " + *wire + "\r\nPWD\r\n")) {
         return false;
     }
@@ -345,10 +336,10 @@ bool FtpSession::changeDirectoryAndTell(std::string_view remotePath,
     if (!told) {
         return true;  // entered; where it is, is not known (the connection went meanwhile)
     }
-    m_wireDirectory = directoryOfPwdReply(pwd);
-    m_error = {};
-    if (m_wireDirectory) {
-        now = m_names.fromWire(*m_wireDirectory);
+    m_conn.wireDirectory = directoryOfPwdReply(pwd);
+    m_conn.error = {};
+    if (m_conn.wireDirectory) {
+        now = m_conn.names.fromWire(*m_conn.wireDirectory);
     }
     return true;
 }
@@ -385,7 +376,7 @@ std::optional<std::string> FtpSession::printDirectory() {
     if (!path) {
         return std::nullopt;
     }
-    return m_names.fromWire(*path);
+    return m_conn.names.fromWire(*path);
 }
 
 }  // namespace lumaro::ftp_session

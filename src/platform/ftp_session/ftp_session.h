@@ -69,13 +69,15 @@ public:
     // Sends QUIT and returns at once; the connection closes when the server has answered,
     // kQuitReplyWait later at most. Safe when not connected; keeps lastError() as it was.
     void close() override;
-    bool isOpen() const override { return m_control.valid(); }
+    // A server that answered 421 closes the connection next: it counts as closed already.
+    bool isOpen() const override { return m_control.valid() && !m_conn.serverClosing; }
     Protocol protocol() const override { return Protocol::Ftp; }
 
     // Shares what listings taught about the server's names (wire_names.h) with the other
     // connections of one client; by default each session keeps its own.
     void setNameBook(std::shared_ptr<ListedNameBook> book) override {
-        m_names.setNameBook(std::move(book));
+        m_nameBook = std::move(book);
+        m_conn.names.setNameBook(m_nameBook);
     }
     // The resolver connect() asks for the host's addresses; the system's by default.
     void setNameLookup(NameLookup lookup) { m_lookup = std::move(lookup); }
@@ -84,10 +86,10 @@ public:
     // certificates that do not verify are refused.
     void setTls(TlsSettings settings) override { m_tls = std::move(settings); }
     // How the last connect secured the connection.
-    TlsOutcome tlsOutcome() const override { return m_tlsOutcome; }
+    TlsOutcome tlsOutcome() const override { return m_conn.tlsOutcome; }
     // The certificate the last connect refused (CertificateUntrusted), for the caller to show.
     std::optional<ServerCertificate> refusedCertificate() const override {
-        return m_refusedCertificate;
+        return m_conn.refusedCertificate;
     }
 
     // Asks PWD together with the login's last commands, so that printDirectory() right after
@@ -109,7 +111,7 @@ public:
     // The first line of the last listing that no listing format could read, as the system's
     // text (control bytes shown as "?"); nullopt when every line was read.
     const std::optional<std::string>& unreadableListLine() const override {
-        return m_unreadableListLine;
+        return m_conn.unreadableListLine;
     }
     // Streams the remote file into the open descriptor `fd`. Fewer bytes than the file's
     // size fail with TransferIncomplete, even when the server answers 226. The size is the
@@ -177,9 +179,9 @@ public:
         return m_bytes.load(std::memory_order_relaxed);
     }
 
-    const FtpError& lastError() const override { return m_error; }
-    bool utf8Names() const { return m_names.utf8(); }
-    bool usesMlsd() const { return m_features.count("MLSD") || m_features.count("MLST"); }
+    const FtpError& lastError() const override { return m_conn.error; }
+    bool utf8Names() const { return m_conn.names.utf8(); }
+    bool usesMlsd() const { return m_conn.features.count("MLSD") || m_conn.features.count("MLST"); }
     // The control connection's peer address ("127.0.0.1"), empty when closed.
     std::string peerHost() const;
 
@@ -189,7 +191,7 @@ private:
         std::unique_ptr<TlsStream> tls;              // when data connections are protected (PROT P)
         std::optional<std::uint64_t> announcedSize;  // from the server's 150 reply
         std::optional<std::uint64_t> expectedSize;   // from the caller or from SIZE
-        bool finalSeen = false;        // the final reply came early and waits in m_pushedBack
+        bool finalSeen = false;        // the final reply came early and waits in m_conn.pushedBack
         bool preliminarySeen = false;  // a 1xx reply was taken while the connection opened
         std::uint64_t restartAt = 0;   // REST before the command; 0 when the server refused
         // The server's data ended without TLS close_notify: only a known size can tell that
@@ -313,40 +315,52 @@ private:
     std::optional<std::string> directoryOfPwdReply(const FtpReply& reply);
     bool changeDirectoryOnWire(const std::string& wirePath);
 
+    // Whether the server's LIST takes "-a" to show names starting with "." (list_hidden.cpp).
+    enum class ListAll { Unknown, Yes, No };
+
+    // What one connection learns and holds, from its connect to the next: replaced whole at
+    // each connect, so that nothing of an earlier connection (its features, name encoding,
+    // TLS outcome, data connection habits, last error) carries over into the next.
+    struct Conversation {
+        std::string host;  // as given to connect, for certificate checks
+        std::uint16_t port = 0;
+        TlsOutcome tlsOutcome;
+        std::optional<ServerCertificate> refusedCertificate;
+        bool protectData = false;  // PROT P was accepted: data connections use TLS
+        SocketAddress peer;
+        SocketAddress local;
+        ReplyFramer framer;
+        std::optional<FtpReply> pushedBack;  // a final reply read early, returned next
+        // The current directory as the server's last PWD spelled it, until the next CWD.
+        std::optional<std::string> wireDirectory;
+        // The path the last fileStamp asked SIZE of (its answer is known, whatever it was).
+        std::optional<std::string> sizeAskedOf;
+        std::set<std::string> features;
+        WireNames names;                                // UTF8 or not; the book is a setting
+        std::optional<std::string> unreadableListLine;  // of the last listing received
+        bool activeFailed = false;
+        bool portTaken = false;       // the server took a port command on this connection
+        bool lastDataActive = false;  // the last data connection was opened in active mode
+        ListAll listAll = ListAll::Unknown;
+        bool epsvFailed = false;
+        bool serverClosing = false;  // a 421 reply came: the server hangs up next
+        FtpError error;
+    };
+
+    // Settings, kept from one connection to the next.
     FtpTimeouts m_timeouts;
     NameLookup m_lookup = systemLookup;
+    TlsSettings m_tls;
+    ListingLimits m_listingLimits;
+    bool m_passiveOnly = false;
+    bool m_askDirectoryAtLogin = false;
+    std::shared_ptr<ListedNameBook> m_nameBook = std::make_shared<ListedNameBook>();
+
     AbortSignal m_abort;
     TrackedSocket m_control;
     std::unique_ptr<TlsStream> m_controlTls;  // while the control connection is encrypted
-    std::string m_host;                       // as given to connect, for certificate checks
-    std::uint16_t m_port = 0;
-    TlsSettings m_tls;
-    TlsOutcome m_tlsOutcome;
-    std::optional<ServerCertificate> m_refusedCertificate;
-    bool m_protectData = false;  // PROT P was accepted: data connections use TLS
-    SocketAddress m_peer;
-    SocketAddress m_local;
-    ReplyFramer m_framer;
-    std::optional<FtpReply> m_pushedBack;  // a final reply read early, returned next
-    // The current directory as the server's last PWD spelled it, until the next CWD.
-    std::optional<std::string> m_wireDirectory;
-    // The path the last fileStamp asked SIZE of (its answer is known, whatever it was).
-    std::optional<std::string> m_sizeAskedOf;
-    std::set<std::string> m_features;
-    WireNames m_names;
-    ListingLimits m_listingLimits;
-    std::optional<std::string> m_unreadableListLine;  // of the last listing received
-    bool m_passiveOnly = false;
-    bool m_askDirectoryAtLogin = false;
-    bool m_activeFailed = false;
-    bool m_portTaken = false;       // the server took a port command on this connection
-    bool m_lastDataActive = false;  // the last data connection was opened in active mode
-    // Whether the server's LIST takes "-a" to show names starting with "." (list_hidden.cpp).
-    enum class ListAll { Unknown, Yes, No };
-    ListAll m_listAll = ListAll::Unknown;
-    bool m_epsvFailed = false;
+    Conversation m_conn;
     std::atomic<std::uint64_t> m_bytes{0};
-    FtpError m_error;
 };
 
 }  // namespace lumaro::ftp_session

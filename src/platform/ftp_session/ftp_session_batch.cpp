@@ -13,7 +13,7 @@ bool FtpSession::runPathCommands(const std::vector<PathCommand>& commands,
     results.assign(commands.size(), PathCommandResult{});
     if (!ready()) {
         for (PathCommandResult& result : results) {
-            result.error = m_error;
+            result.error = m_conn.error;
         }
         return false;
     }
@@ -23,7 +23,7 @@ bool FtpSession::runPathCommands(const std::vector<PathCommand>& commands,
         const std::optional<std::string> wire = pathOnWire(commands[i].path);
         if (!wire) {
             results[i].answered = true;
-            results[i].error = m_error;
+            results[i].error = m_conn.error;
             continue;
         }
         batch += commands[i].verb + " " + *wire + "\r\n";
@@ -38,7 +38,14 @@ bool FtpSession::runPathCommands(const std::vector<PathCommand>& commands,
         FtpReply reply;
         if (!written || !whole || !readFinalReply(reply)) {
             whole = false;
-            results[i].error = m_error;
+            results[i].error = m_conn.error;
+            continue;
+        }
+        if (reply.code == kClosingReply) {
+            // Not done: the server hangs up instead. It and the ones after it go unanswered.
+            whole = false;
+            results[i].error = m_conn.error =
+                FtpError{FtpErrorKind::CommandRefused, reply.joined(), reply.code};
             continue;
         }
         results[i].answered = true;
@@ -47,7 +54,7 @@ bool FtpSession::runPathCommands(const std::vector<PathCommand>& commands,
             results[i].error = FtpError{FtpErrorKind::CommandRefused, reply.joined(), reply.code};
         }
     }
-    m_error = whole ? FtpError{} : m_error;
+    m_conn.error = whole ? FtpError{} : m_conn.error;
     return whole;
 }
 

@@ -49,7 +49,7 @@ FtpSession::Arrival FtpSession::receiveControl() {
     while (true) {
         const ssize_t n = controlEnd().receive(buffer, sizeof buffer);
         if (n > 0) {
-            m_framer.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            m_conn.framer.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             return Arrival::Bytes;
         }
         if (n == 0) {
@@ -71,9 +71,9 @@ FtpSession::Arrival FtpSession::receiveControl() {
 // it did. Never waits. False on failure.
 bool FtpSession::takeReply(FtpReply& reply, bool& got) {
     got = false;
-    if (m_pushedBack) {
-        reply = std::move(*m_pushedBack);
-        m_pushedBack.reset();
+    if (m_conn.pushedBack) {
+        reply = std::move(*m_conn.pushedBack);
+        m_conn.pushedBack.reset();
         got = true;
         return true;
     }
@@ -85,9 +85,10 @@ bool FtpSession::takeReply(FtpReply& reply, bool& got) {
     }
     while (true) {
         FtpError error;
-        const ReplyFramer::Status status = m_framer.next(reply, error);
+        const ReplyFramer::Status status = m_conn.framer.next(reply, error);
         if (status == ReplyFramer::Status::Ready) {
             got = true;
+            m_conn.serverClosing = m_conn.serverClosing || reply.code == kClosingReply;
             return true;
         }
         if (status == ReplyFramer::Status::Failed) {

@@ -17,7 +17,7 @@ bool FtpSession::startTls() {
         return true;  // off, or implicit TLS secured the connection already
     }
     if (m_tls.mode == TlsMode::Auto && m_tls.clearAllowed && m_tls.refusedBefore) {
-        m_tlsOutcome.state = TlsOutcome::State::Refused;
+        m_conn.tlsOutcome.state = TlsOutcome::State::Refused;
         return true;
     }
     FtpReply reply;
@@ -36,14 +36,14 @@ bool FtpSession::startTls() {
                     "the server spoke TLS before and does not offer it now: " + reply.joined(),
                     reply.code);
     }
-    m_tlsOutcome.state = TlsOutcome::State::Refused;
+    m_conn.tlsOutcome.state = TlsOutcome::State::Refused;
     return true;
 }
 
 // The handshake on the control connection and the judgement of the certificate. Any failure
 // closes the connection: never a retry in clear.
 bool FtpSession::secureControl() {
-    if (m_framer.hasPartial() || m_pushedBack) {
+    if (m_conn.framer.hasPartial() || m_conn.pushedBack) {
         // Bytes that came in clear after 234 (or before an implicit handshake) would be
         // taken as the server's words once encrypted: the server broke the protocol.
         return fatal(FtpErrorKind::TlsFailed, "the server sent clear text where TLS was due");
@@ -51,14 +51,14 @@ bool FtpSession::secureControl() {
     if (!handshakeControl() || !judgeCertificate()) {
         return false;
     }
-    m_tlsOutcome.state = TlsOutcome::State::Encrypted;
-    m_tlsOutcome.protocol = m_controlTls->protocol();
+    m_conn.tlsOutcome.state = TlsOutcome::State::Encrypted;
+    m_conn.tlsOutcome.protocol = m_controlTls->protocol();
     return true;
 }
 
 bool FtpSession::handshakeControl() {
     std::string error;
-    m_controlTls = TlsStream::client(m_control.get(), m_host, nullptr, error);
+    m_controlTls = TlsStream::client(m_control.get(), m_conn.host, nullptr, error);
     if (!m_controlTls) {
         return fatal(FtpErrorKind::TlsFailed, error);
     }
@@ -82,7 +82,7 @@ bool FtpSession::handshakeControl() {
 // A certificate that verified is taken; any other goes to the settings' judge.
 bool FtpSession::judgeCertificate() {
     ServerCertificate certificate = m_controlTls->certificate();
-    certificate.port = m_port;
+    certificate.port = m_conn.port;
     if (certificate.verified) {
         return true;
     }
@@ -91,7 +91,7 @@ bool FtpSession::judgeCertificate() {
     }
     const std::string why = "the server's certificate is not trusted (" + certificate.verifyError +
                             "); its SHA-256 fingerprint is " + certificate.fingerprint;
-    m_refusedCertificate = std::move(certificate);
+    m_conn.refusedCertificate = std::move(certificate);
     return fatal(FtpErrorKind::CertificateUntrusted, why);
 }
 
@@ -115,7 +115,7 @@ bool FtpSession::protectData() {
         return fail(FtpErrorKind::TlsFailed, "the server refused PROT P: " + reply.joined(),
                     reply.code);
     }
-    m_protectData = true;
+    m_conn.protectData = true;
     return true;
 }
 
@@ -123,11 +123,11 @@ bool FtpSession::protectData() {
 // control connection is watched meanwhile, so a refusal there ends the wait. A data
 // connection that did not resume the session must show the control connection's certificate.
 bool FtpSession::secureData(DataChannel& channel) {
-    if (!m_protectData) {
+    if (!m_conn.protectData) {
         return true;
     }
     std::string error;
-    channel.tls = TlsStream::client(channel.socket.get(), m_host, m_controlTls.get(), error);
+    channel.tls = TlsStream::client(channel.socket.get(), m_conn.host, m_controlTls.get(), error);
     if (!channel.tls) {
         return dataHandshakeFailed(channel, error);
     }

@@ -11,8 +11,8 @@ namespace lumaro::ftp_session {
 // one to connect to, and its refusal is read, so the conversation stays in step.
 bool FtpSession::retrieveWithStamp(std::string_view remotePath, const StampedFileOpener& openFile,
                                    std::atomic<std::uint64_t>* receivedSoFar) {
-    const bool passive = m_passiveOnly || m_activeFailed;
-    if ((!passive && !m_portTaken) || (passive && m_epsvFailed)) {
+    const bool passive = m_passiveOnly || m_conn.activeFailed;
+    if ((!passive && !m_conn.portTaken) || (passive && m_conn.epsvFailed)) {
         return stampThenRetrieve(remotePath, openFile, receivedSoFar);
     }
     std::optional<std::string> wire;
@@ -51,7 +51,7 @@ bool FtpSession::retrieveWithStamp(std::string_view remotePath, const StampedFil
         if (fd < 0) {
             return fail(FtpErrorKind::LocalFile, "the local file could not be opened");
         }
-        m_activeFailed = true;  // the port command was refused after all: passive from now on
+        m_conn.activeFailed = true;  // the port command was refused after all: passive from now on
         return retrieve(remotePath, fd, stamp.size, receivedSoFar);
     }
     return receiveStamped(remotePath, listener, fd, stamp, receivedSoFar);
@@ -68,13 +68,13 @@ bool FtpSession::receiveStamped(std::string_view remotePath, Fd& listener, int f
         result = OpenResult::Failed;
     }
     if (result == OpenResult::TryPassive) {
-        m_activeFailed = true;
+        m_conn.activeFailed = true;
         return retrieve(remotePath, fd, stamp.size, receivedSoFar);
     }
     if (result != OpenResult::Ok) {
         return false;
     }
-    m_lastDataActive = true;
+    m_conn.lastDataActive = true;
     std::uint64_t received = 0;
     if (receiveFile(channel, fd, 0, received, receivedSoFar) &&
         finishTransfer(channel, received, true)) {
@@ -103,14 +103,14 @@ bool FtpSession::retrievePassivelyWithStamp(std::string_view remotePath,
         return fail(FtpErrorKind::LocalFile, "the local file could not be opened");
     }
     if (reply.code != 229) {
-        m_epsvFailed = true;
+        m_conn.epsvFailed = true;
         return retrieve(remotePath, fd, stamp.size, receivedSoFar);
     }
     const std::optional<std::uint16_t> port = parseEpsvPort(reply.lastText());
     if (!port) {
         return fail(FtpErrorKind::ReplyMalformed, "bad EPSV reply: " + reply.joined());
     }
-    m_lastDataActive = false;
+    m_conn.lastDataActive = false;
     DataChannel channel;
     channel.expectedSize = stamp.size;
     return openPassiveTo(*port, "RETR " + wirePath, channel) &&

@@ -74,7 +74,7 @@ bool FtpSession::prepareTransfer(std::string_view remotePath, std::optional<std:
 // not answered with one; false only when the conversation itself failed.
 bool FtpSession::askSize(const std::string& wirePath, std::optional<std::uint64_t>& size) {
     size.reset();
-    if (!m_features.count("SIZE") || wirePath.empty()) {
+    if (!m_conn.features.count("SIZE") || wirePath.empty()) {
         return true;
     }
     FtpReply reply;
@@ -132,7 +132,7 @@ bool FtpSession::dataBroke(DataChannel& channel, int error) {
 
 bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entries,
                       ListCommand command) {
-    m_unreadableListLine.reset();
+    m_conn.unreadableListLine.reset();
     std::optional<std::string> wire;
     if (!prepareTransfer(directory, wire)) {
         return false;
@@ -149,7 +149,7 @@ bool FtpSession::list(std::string_view directory, std::vector<RemoteEntry>& entr
     }
     if (listed) {
         // Read as a whole: the other names of the listing settle names of two readings.
-        m_names.readListing(*wire, entries, before);
+        m_conn.names.readListing(*wire, entries, before);
     }
     return listed;
 }
@@ -193,7 +193,7 @@ bool FtpSession::receiveListing(DataChannel& channel, bool mlsd,
             }
             parser.finish();
             const std::optional<std::string>& unreadable = parser.firstUnreadableLine();
-            m_unreadableListLine =
+            m_conn.unreadableListLine =
                 unreadable ? std::optional(listLineText(*unreadable, utf8Names())) : std::nullopt;
             return n == 0;
         }
@@ -254,8 +254,8 @@ bool FtpSession::retrieveFrom(std::string_view remotePath, int fd, std::uint64_t
     }
     std::optional<std::uint64_t> size = knownSize;
     // A size fileStamp asked for just now is known, even when the server gave none.
-    const bool stamped = m_sizeAskedOf == *wire;
-    m_sizeAskedOf.reset();
+    const bool stamped = m_conn.sizeAskedOf == *wire;
+    m_conn.sizeAskedOf.reset();
     if (!knownSize && !stamped && !askSize(*wire, size)) {
         return false;
     }
@@ -271,7 +271,7 @@ bool FtpSession::retrieveFrom(std::string_view remotePath, int fd, std::uint64_t
     }
     // The server took REST and sent from elsewhere all the same: what the file holds now
     // is no copy of anything, and only a fetch from the start can be trusted.
-    return m_error.kind == FtpErrorKind::TransferTooLong && startOver(fd, offset) && attempt();
+    return m_conn.error.kind == FtpErrorKind::TransferTooLong && startOver(fd, offset) && attempt();
 }
 
 bool FtpSession::retrieveOnce(const std::string& wirePath, int fd,

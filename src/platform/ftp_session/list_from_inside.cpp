@@ -12,8 +12,8 @@ namespace lumaro::ftp_session {
 bool FtpSession::listFromInside(const std::string& wireDirectory,
                                 std::vector<RemoteEntry>& entries) {
     const std::optional<std::string> home = workingDirectoryOnWire();
-    if (!home && (m_error.kind == FtpErrorKind::CommandRefused ||
-                  m_error.kind == FtpErrorKind::ReplyMalformed)) {
+    if (!home && (m_conn.error.kind == FtpErrorKind::CommandRefused ||
+                  m_conn.error.kind == FtpErrorKind::ReplyMalformed)) {
         return listWith("LIST " + wireDirectory, false, entries);
     }
     if (!home || !changeDirectoryOnWire(wireDirectory)) {
@@ -21,17 +21,17 @@ bool FtpSession::listFromInside(const std::string& wireDirectory,
     }
     const std::size_t before = entries.size();
     const bool listed = listShowingHidden("", entries);
-    const FtpError listingError = m_error;
+    const FtpError listingError = m_conn.error;
     // After a silent or lost server there is no way back worth waiting for.
-    const bool connectionGone = m_error.kind == FtpErrorKind::Timeout ||
-                                m_error.kind == FtpErrorKind::ConnectionClosed ||
-                                m_error.kind == FtpErrorKind::Aborted;
+    const bool connectionGone = m_conn.error.kind == FtpErrorKind::Timeout ||
+                                m_conn.error.kind == FtpErrorKind::ConnectionClosed ||
+                                m_conn.error.kind == FtpErrorKind::Aborted;
     const bool back = (listed || !connectionGone) && changeDirectoryOnWire(*home);
     if (back) {
-        m_wireDirectory = home;  // where PWD said the session was
+        m_conn.wireDirectory = home;  // where PWD said the session was
     }
     if (!listed) {
-        m_error = listingError;
+        m_conn.error = listingError;
         return false;
     }
     if (!back) {
@@ -44,15 +44,15 @@ bool FtpSession::listFromInside(const std::string& wireDirectory,
 // The current directory as the server spells it in its 257 reply; remembered until the next
 // CWD, so that a session asked again does not ask the server.
 std::optional<std::string> FtpSession::workingDirectoryOnWire() {
-    if (m_wireDirectory) {
-        return m_wireDirectory;
+    if (m_conn.wireDirectory) {
+        return m_conn.wireDirectory;
     }
     FtpReply reply;
     if (!command("PWD", reply)) {
         return std::nullopt;
     }
-    m_wireDirectory = directoryOfPwdReply(reply);
-    return m_wireDirectory;
+    m_conn.wireDirectory = directoryOfPwdReply(reply);
+    return m_conn.wireDirectory;
 }
 
 // The path of a PWD reply; nullopt with the error set when it holds none.
@@ -72,7 +72,7 @@ std::optional<std::string> FtpSession::directoryOfPwdReply(const FtpReply& reply
 // CWD to a path as the wire spells it; back in a directory PWD named, the session knows where
 // it is again.
 bool FtpSession::changeDirectoryOnWire(const std::string& wirePath) {
-    m_wireDirectory.reset();
+    m_conn.wireDirectory.reset();
     FtpReply reply;
     if (!command("CWD " + wirePath, reply)) {
         return false;

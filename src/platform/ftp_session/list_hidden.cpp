@@ -43,8 +43,8 @@ bool onlyAddsHiddenEntries(const std::vector<RemoteEntry>& shown,
 bool FtpSession::listShowingHidden(const std::string& wireArgument,
                                    std::vector<RemoteEntry>& entries) {
     const std::string argument = wireArgument.empty() ? "" : " " + wireArgument;
-    if (m_listAll != ListAll::Unknown) {
-        return listWith((m_listAll == ListAll::Yes ? "LIST -a" : "LIST") + argument, false,
+    if (m_conn.listAll != ListAll::Unknown) {
+        return listWith((m_conn.listAll == ListAll::Yes ? "LIST -a" : "LIST") + argument, false,
                         entries);
     }
     // A server that reads only the first word lists the current directory for "LIST -a path";
@@ -55,8 +55,8 @@ bool FtpSession::listShowingHidden(const std::string& wireArgument,
     }
     std::vector<RemoteEntry> withHidden;
     const bool listedAll = listWith("LIST -a" + argument, false, withHidden);
-    const std::optional<std::string> unreadableWithHidden = m_unreadableListLine;
-    const bool refused = !listedAll && m_error.kind == FtpErrorKind::CommandRefused;
+    const std::optional<std::string> unreadableWithHidden = m_conn.unreadableListLine;
+    const bool refused = !listedAll && m_conn.error.kind == FtpErrorKind::CommandRefused;
     if (!listedAll && !isOpen()) {
         return false;  // the connection went with it (a silent or lost server)
     }
@@ -66,16 +66,16 @@ bool FtpSession::listShowingHidden(const std::string& wireArgument,
     }
     if (!listedAll) {
         if (refused) {
-            m_listAll = ListAll::No;  // "-a" taken for a name that is not there, or refused
+            m_conn.listAll = ListAll::No;  // "-a" taken for a name that is not there, or refused
         }
     } else if (!onlyAddsHiddenEntries(shown, withHidden)) {
-        m_listAll = ListAll::No;  // something else was listed
+        m_conn.listAll = ListAll::No;  // something else was listed
     } else {
         if (decisive && !shown.empty()) {
-            m_listAll = ListAll::Yes;  // the same directory, and its hidden entries with it
+            m_conn.listAll = ListAll::Yes;  // the same directory, and its hidden entries with it
         }
         shown = std::move(withHidden);
-        m_unreadableListLine = unreadableWithHidden;  // the listing whose entries are kept
+        m_conn.unreadableListLine = unreadableWithHidden;  // the listing whose entries are kept
     }
     entries.insert(entries.end(), shown.begin(), shown.end());
     return true;
@@ -86,7 +86,7 @@ bool FtpSession::listShowingHidden(const std::string& wireArgument,
 bool FtpSession::namesCurrentDirectory(const std::string& wirePath) {
     const std::optional<std::string> here = workingDirectoryOnWire();
     if (isOpen()) {
-        m_error = {};  // a server without PWD: the answer stays undecided
+        m_conn.error = {};  // a server without PWD: the answer stays undecided
     }
     if (!here) {
         return true;

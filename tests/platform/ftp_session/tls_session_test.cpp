@@ -158,8 +158,9 @@ TEST(TlsSession, AnUntrustedCertificateEndsTheConnectAndIsShown) {
     EXPECT_FALSE(s.connect(session));
     EXPECT_EQ(session.lastError().kind, FtpErrorKind::CertificateUntrusted);
     EXPECT_FALSE(session.isOpen());
-    ASSERT_TRUE(session.refusedCertificate());
-    const ServerCertificate c = *session.refusedCertificate();
+    const std::optional<ServerCertificate> refused = session.refusedCertificate();
+    ASSERT_TRUE(refused);
+    const ServerCertificate& c = *refused;
     EXPECT_EQ(c.fingerprint, s.certificate.fingerprint);
     EXPECT_EQ(c.host, "127.0.0.1");
     EXPECT_EQ(c.port, s.server->port());
@@ -409,6 +410,40 @@ TEST(TlsSession, TheScriptedServerRefusingAuthIsUsedInClear) {
     EXPECT_EQ(std::vector<std::string>(verbs.begin(), verbs.begin() + 3),
               (std::vector<std::string>{"AUTH", "USER", "PASS"}));
     EXPECT_EQ(server.commands()[0], "AUTH TLS");
+}
+
+// One session object connected to three servers in turn: what it learned of each (features,
+// name encoding, TLS, the last listing's unreadable line) is gone at the next connect.
+TEST(TlsSession, NothingOfAnEarlierConnectionCarriesOverIntoTheNext) {
+    test::ScriptedServerConfig rich;
+    rich.utf8 = true;
+    rich.mlsd = true;
+    rich.listingLines = {"-rw-r--r-- 1 u g 5 Jan 01 2024 a.txt", "not a listing line"};
+    test::ScriptedFtpServer first(rich);
+    Served second;
+    ASSERT_TRUE(second.start(Kind::Pyftpdlib));
+    test::ScriptedFtpServer third(test::ScriptedServerConfig{});
+
+    FtpSession session;
+    session.setTls(trusting(second.certificate.fingerprint));
+    ASSERT_TRUE(session.connect("127.0.0.1", first.port(), "user", "secret"));
+    std::vector<RemoteEntry> entries;
+    ASSERT_TRUE(session.list("/", entries, ListCommand::List)) << session.lastError().message;
+    ASSERT_TRUE(session.utf8Names());
+    ASSERT_TRUE(session.usesMlsd());
+    ASSERT_EQ(session.unreadableListLine(), std::optional<std::string>("not a listing line"));
+
+    ASSERT_TRUE(second.connect(session)) << session.lastError().message;
+    EXPECT_EQ(session.tlsOutcome().state, TlsOutcome::State::Encrypted);
+    EXPECT_EQ(session.unreadableListLine(), std::nullopt);
+
+    ASSERT_TRUE(session.connect("127.0.0.1", third.port(), "user", "secret"));
+    EXPECT_FALSE(session.utf8Names());
+    EXPECT_FALSE(session.usesMlsd());
+    EXPECT_EQ(session.tlsOutcome().state, TlsOutcome::State::Refused);
+    EXPECT_EQ(session.tlsOutcome().protocol, "");
+    EXPECT_EQ(session.unreadableListLine(), std::nullopt);
+    EXPECT_EQ(session.lastError().kind, FtpErrorKind::None);
 }
 
 TEST(TlsSession, FingerprintsReadInAnySpelling) {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "app/settings_file.h"
-#include "ftp/connection_string.h"
+#include "support/system/stored_server.h"
 #include "ui/headless/lock_check.h"
 
 namespace lumaro::test {
@@ -85,9 +85,8 @@ void SystemFixture::handToServer(const std::filesystem::path& path) {
 }
 
 void SystemFixture::storeConnectionString() {
-    const ftp::ConnectionFields c{kServerName, "127.0.0.1", std::to_string(m_server->port()),
-                                  m_server->user(), m_server->password()};
-    writeSetting(app::settings_keys::kConnectionString, ftp::formatConnectionString(c));
+    storeServer(m_program.string(), kServerName, m_server->port(), m_server->user(),
+                m_server->password());
 }
 
 void SystemFixture::writeSetting(std::string_view key, std::string_view value) {
