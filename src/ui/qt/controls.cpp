@@ -251,6 +251,7 @@ void ComboBox::create(QWidget* parent, Rect r, int limit) {
 
 void ComboBox::createList(QWidget* parent, Rect r, const std::vector<std::string>& items) {
     auto* box = new QComboBox(parent);
+    markListComboBox(box);
     for (const std::string& item : items) {
         box->addItem(toQString(item));
     }
