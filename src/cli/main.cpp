@@ -225,8 +225,9 @@ int main(int argc, char** argv) {
         lumaro::cli::wipeArgument(argv[k + 1]);  // gone from the process list
     }
     if (!options.error.empty()) {
-        std::cerr << "lumaro-ftp: " << options.error << "\n";
-        return usage();
+        // One line, as every failure: what was wrong and where the usage is.
+        std::cerr << "lumaro-ftp: " << options.error << " (usage: lumaro-ftp --help)\n";
+        return 1;
     }
     if (at >= args.size()) {
         return usage();
