@@ -89,7 +89,7 @@ TEST(HeadlessWindow, ServerManagerControlsAsDesigned) {
     EXPECT_EQ(sw.按钮2.geometry(), (Rect{195, 137, 70, 34}));
     EXPECT_EQ(sw.标签4.text(), "服务器名称：");
     EXPECT_EQ(sw.标签6.text(), "协议：");
-    EXPECT_EQ(sw.组合框_协议.geometry(), (Rect{267, 68, 53, 22}));
+    EXPECT_EQ(sw.组合框_协议.geometry(), (Rect{267, 68, 71, 22}));
 }
 
 // The protocol box opens on FTP with its two items, whatever was picked in the last opening.
