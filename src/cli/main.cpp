@@ -1,6 +1,7 @@
-// lumaro-ftp: one FTP command per run through FtpClient.
-//   lumaro-ftp -H host -P port -u user [-p password | --password-file FILE] [--passive]
-//              [--tls auto|require|off] [--trust FINGERPRINT]... COMMAND ARGS...
+// lumaro-ftp: one FTP or SFTP command per run through FtpClient.
+//   lumaro-ftp [--protocol ftp|sftp] -H host -P port -u user
+//              [-p password | --password-file FILE] [--passive] [--tls auto|require|off]
+//              [--trust FINGERPRINT]... [-i KEYFILE]... COMMAND ARGS...
 //   lumaro-ftp parse-list  < raw LIST lines, of any server's format
 //   lumaro-ftp --help | --version
 // "ls DIR" lists what the directory DIR holds; "ls DIR/*.txt" or "ls FILE" list the
@@ -13,7 +14,9 @@
 // speaks TLS from the start. --tls require refuses a server without TLS, --tls off never
 // uses it. A certificate that does not verify against the system's trusted roots for the
 // host is refused unless its SHA-256 fingerprint was given with --trust (hex, colons
-// optional, either case); the tool never asks.
+// optional, either case); the tool never asks. Over SFTP (--protocol sftp, port 22 unless -P
+// says) the same holds for a host key that no known-hosts file knows: --trust SHA256:...
+// accepts it for this run; -i offers a key file, as ssh -i does.
 // The password may also come from a file or the environment (password_source.h).
 // Exit status 0 on success, 1 on failure (a bad command line too) with one line on standard
 // error saying why.
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli/learn_names.h"
 #include "cli/password_source.h"
 #include "ftp/ftp_client.h"
@@ -40,17 +44,22 @@ using lumaro::ftp::FtpClient;
 using lumaro::ftp_session::RemoteEntry;
 
 constexpr const char* kUsage =
-    "usage: lumaro-ftp -H host -P port -u user [-p password | --password-file FILE] "
-    "[--passive] "
-    "[--tls auto|require|off] [--trust SHA256-FINGERPRINT] "
+    "usage: lumaro-ftp [--protocol ftp|sftp] -H host -P port -u user "
+    "[-p password | --password-file FILE] [--passive] "
+    "[--tls auto|require|off] [--trust SHA256-FINGERPRINT] [-i KEYFILE] "
     "ls PATH | get REMOTE LOCAL | put LOCAL REMOTE | mkdir PATH | rmdir PATH | "
     "rm PATH | rename OLD NEW | pwd; or: lumaro-ftp parse-list < lines\n";
 
 constexpr const char* kHelp =
     "       lumaro-ftp --help | --version\n"
     "\n"
-    "Runs one FTP command through Lumaro's FTP engine and prints its result.\n"
-    "Defaults: -H 127.0.0.1 -P 21 -u anonymous -p lumaro@; active mode unless --passive.\n"
+    "Runs one FTP or SFTP command through Lumaro's engine and prints its result.\n"
+    "Defaults: --protocol ftp -H 127.0.0.1 -P 21 -u anonymous -p lumaro@; active mode unless\n"
+    "--passive. With --protocol sftp the port is 22 and the user your own unless -P and -u\n"
+    "say otherwise; the login tries the SSH agent, the keys given with -i (several may be\n"
+    "given), your default keys and the password. A host key that no known-hosts file knows\n"
+    "is refused (exit status 1, its fingerprint in the message) unless given with\n"
+    "--trust SHA256:...; --trust with 64 hex digits accepts a TLS certificate instead.\n"
     "The password: --password-file FILE reads the first line of FILE (- for standard\n"
     "input); without -p or --password-file it comes from the environment variable\n"
     "LUMARO_PASSWORD. Both are safer than -p: an argument can be read by every local user\n"
@@ -127,7 +136,9 @@ int fail(FtpClient& client, const std::string& what) {
         }
         std::cerr << ": " << message;
     }
-    if (error.kind == lumaro::ftp_session::FtpErrorKind::CertificateUntrusted) {
+    // The message names the certificate's or the host key's fingerprint.
+    if (error.kind == lumaro::ftp_session::FtpErrorKind::CertificateUntrusted ||
+        error.kind == lumaro::ftp_session::FtpErrorKind::HostKeyUnknown) {
         std::cerr << "; to accept it, give its fingerprint with --trust";
     }
     std::cerr << "\n";
@@ -193,63 +204,6 @@ const Command* findCommand(const std::string& name, std::size_t arguments) {
     return nullptr;
 }
 
-// The connection options before the command.
-struct Options {
-    std::string host = "127.0.0.1";
-    int port = 21;
-    std::string user = "anonymous";
-    lumaro::cli::PasswordOptions password;
-    std::vector<std::size_t> passwordsAt;  // where -p's values are in the arguments
-    bool passive = false;
-    lumaro::ftp_session::TlsMode tls = lumaro::ftp_session::TlsMode::Auto;
-    std::vector<std::string> trusted;  // SHA-256 fingerprints, as given
-    bool bad = false;                  // an option with a value it does not take
-};
-
-bool parseTlsMode(const std::string& text, lumaro::ftp_session::TlsMode& mode) {
-    using lumaro::ftp_session::TlsMode;
-    if (text == "auto" || text == "require" || text == "off") {
-        mode = text == "auto" ? TlsMode::Auto : text == "require" ? TlsMode::Require : TlsMode::Off;
-        return true;
-    }
-    return false;
-}
-
-// Reads -H host, -P port, -u user, -p password, --password-file, --passive, --tls and
-// --trust; returns the position of the command.
-std::size_t parseOptions(const std::vector<std::string>& args, Options& options) {
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--passive") {
-            options.passive = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            break;
-        }
-        if (a == "-H") {
-            options.host = args[++i];
-        } else if (a == "-P") {
-            options.port = std::atoi(args[++i].c_str());
-        } else if (a == "-u") {
-            options.user = args[++i];
-        } else if (a == "-p") {
-            options.passwordsAt.push_back(++i);
-            options.password.argument = args[i];
-        } else if (a == "--password-file") {
-            options.password.file = args[++i];
-        } else if (a == "--tls") {
-            options.bad = !parseTlsMode(args[++i], options.tls) || options.bad;
-        } else if (a == "--trust") {
-            options.trusted.push_back(args[++i]);
-        } else {
-            break;
-        }
-    }
-    return i;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,12 +219,17 @@ int main(int argc, char** argv) {
         std::cout << "lumaro-ftp " << LUMARO_VERSION << "\n";
         return 0;
     }
-    Options options;
-    const std::size_t at = parseOptions(args, options);
+    const lumaro::cli::Options options = lumaro::cli::parseOptions(args);
+    const std::size_t at = options.command;
     for (const std::size_t k : options.passwordsAt) {
         lumaro::cli::wipeArgument(argv[k + 1]);  // gone from the process list
     }
-    if (at >= args.size() || options.bad) {
+    if (!options.error.empty()) {
+        // One line, as every failure: what was wrong and where the usage is.
+        std::cerr << "lumaro-ftp: " << options.error << " (usage: lumaro-ftp --help)\n";
+        return 1;
+    }
+    if (at >= args.size()) {
         return usage();
     }
     const std::string& name = args[at];
@@ -290,14 +249,15 @@ int main(int argc, char** argv) {
     FtpClient client;
     client.setPassive(options.passive);
     client.tlsTrust().setMode(options.tls);
-    for (const std::string& fingerprint : options.trusted) {
-        if (!client.tlsTrust().trustEverywhere(fingerprint)) {
-            std::cerr << "lumaro-ftp: --trust " << fingerprint
-                      << ": not a SHA-256 fingerprint (64 hex digits, colons optional)\n";
-            return 1;
-        }
+    for (const std::string& fingerprint : options.trustedCertificates) {
+        client.tlsTrust().trustEverywhere(fingerprint);  // spelled as one: parseOptions saw to it
     }
-    if (!client.connect(options.host, gb(options.user), gb(password), options.port)) {
+    for (const std::string& fingerprint : options.trustedHostKeys) {
+        client.trustHostKeyThisRun(fingerprint);
+    }
+    client.setSshIdentityFiles(options.identityFiles);
+    if (!client.connect(options.host, gb(lumaro::cli::loginUser(options)), gb(password),
+                        options.port, options.protocol)) {
         return fail(client, "connect");
     }
     for (std::size_t k = 0; k < rest.size(); ++k) {

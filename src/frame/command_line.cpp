@@ -52,9 +52,11 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
 
 std::string helpText() {
     return "用法：lumaro [选项] [ftp://[用户名[:密码]@]服务器[:端口][/路径]]\n"
+           "      lumaro [选项] [sftp://[用户名[:密码]@]服务器[:端口][/路径]]\n"
            "\n"
-           "打开 Lumaro 的主窗口。给出 ftp:// 链接时，连接到链接中的服务器并进入该目录；\n"
-           "链接中的服务器和密码只用于本次运行，不会保存。\n"
+           "打开 Lumaro 的主窗口。给出 ftp:// 或 sftp:// 链接时，连接到链接中的服务器并进入\n"
+           "该目录；链接中的服务器和密码只用于本次运行，不会保存。sftp:// 链接的默认端口\n"
+           "是 22，不写用户名时使用本机的用户名。\n"
            "\n"
            "选项：\n"
            "  -h, --help     显示本帮助并退出\n"

@@ -1,8 +1,9 @@
 #pragma once
 // The program's command line:
 //   lumaro [-h | --help] [-V | --version] [--] [ftp://[user[:password]@]host[:port][/path]]
-// A link is what a desktop passes when the user opens an ftp:// address (the desktop entry's
-// "%u"). Pure: reading it prints, shows and writes nothing.
+//   lumaro ... [sftp://[user[:password]@]host[:port][/path]]
+// A link is what a desktop passes when the user opens an ftp:// or sftp:// address (the desktop
+// entry's "%u"). Pure: reading it prints, shows and writes nothing.
 
 #include <optional>
 #include <string>

@@ -18,7 +18,8 @@ std::string text(std::string_view s) {
 namespace {
 bool sameServer(FtpClient& ftp, const std::optional<ConnectionString>& target) {
     return target && target->port != kInvalidPort &&
-           ftp.isConnectedAs(target->host, target->user, target->password, target->port);
+           ftp.isConnectedAs(target->host, target->user, target->password, target->port,
+                             target->protocol);
 }
 }  // namespace
 
@@ -186,7 +187,7 @@ bool ConnectionManager::login(const ConnectionString& target) {
     {
         platform::MarkedLock lock(m_loginMutex);
         ok = target.port != kInvalidPort &&
-             m.ftp.connect(target.host, target.user, target.password, target.port);
+             m.ftp.connect(target.host, target.user, target.password, target.port, target.protocol);
         finished = ++m_lastFinished;
     }
     if (target.port == kInvalidPort) {

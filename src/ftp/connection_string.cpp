@@ -22,6 +22,24 @@ int portFromPiece(std::string_view piece) {
 
 namespace {
 
+std::string_view leadingDigits(std::string_view piece) {
+    std::size_t n = 0;
+    while (n < piece.size() && piece[n] >= '0' && piece[n] <= '9') {
+        ++n;
+    }
+    return piece.substr(0, n);
+}
+
+}  // namespace
+
+ftp_session::Protocol protocolFromPiece(std::string_view piece) {
+    return text::equalsIgnoreCase(piece.substr(leadingDigits(piece).size()), kSftpPortMark)
+               ? ftp_session::Protocol::Sftp
+               : ftp_session::Protocol::Ftp;
+}
+
+namespace {
+
 // The pieces between "|" separators, at most `count`: the last one is the rest of the text,
 // separators and all. An empty last piece counts ("a|" gives "a" and "").
 std::vector<std::string> pieces(std::string_view value, std::size_t count) {
@@ -50,11 +68,15 @@ std::optional<ConnectionString> parseConnectionString(std::string_view value) {
     if (pieces.size() <= 4) {
         return std::nullopt;
     }
-    return ConnectionString{pieces[0], pieces[1], portFromPiece(pieces[2]), pieces[3], pieces[4]};
+    return ConnectionString{pieces[0], pieces[1], portFromPiece(pieces[2]),
+                            pieces[3], pieces[4], protocolFromPiece(pieces[2])};
 }
 
 std::string formatConnectionString(const ConnectionFields& c) {
-    return c.name + "|" + c.host + "|" + c.port + "|" + c.user + "|" + c.password;
+    const std::string port = c.protocol == ftp_session::Protocol::Sftp
+                                 ? std::string(leadingDigits(c.port)) + std::string(kSftpPortMark)
+                                 : c.port;
+    return c.name + "|" + c.host + "|" + port + "|" + c.user + "|" + c.password;
 }
 
 bool fitsConnectionString(const ConnectionFields& c) {

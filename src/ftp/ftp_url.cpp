@@ -9,18 +9,32 @@ namespace lumaro::ftp {
 
 namespace {
 
-constexpr std::string_view kScheme = "ftp://";
+struct Scheme {
+    std::string_view prefix;
+    ftp_session::Protocol protocol;
+};
+constexpr Scheme kSchemes[] = {{"ftp://", ftp_session::Protocol::Ftp},
+                               {"sftp://", ftp_session::Protocol::Sftp}};
 
-bool startsWithScheme(std::string_view link) {
-    if (link.size() < kScheme.size()) {
+bool startsWithScheme(std::string_view link, std::string_view scheme) {
+    if (link.size() < scheme.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(link[i])) != kScheme[i]) {
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(link[i])) != scheme[i]) {
             return false;
         }
     }
     return true;
+}
+
+const Scheme* schemeOf(std::string_view link) {
+    for (const Scheme& scheme : kSchemes) {
+        if (startsWithScheme(link, scheme.prefix)) {
+            return &scheme;
+        }
+    }
+    return nullptr;
 }
 
 int hexValue(char c) {
@@ -78,9 +92,9 @@ bool isIpv6Char(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
 }
 
-// "" and a missing port give the default; otherwise 1 to 65535 in digits only.
-FtpUrlError readPort(std::string_view digits, int& port) {
-    port = kDefaultFtpPort;
+// "" and a missing port give the protocol's default; otherwise 1 to 65535 in digits only.
+FtpUrlError readPort(std::string_view digits, ftp_session::Protocol protocol, int& port) {
+    port = ftp_session::defaultPort(protocol);
     if (digits.empty()) {
         return FtpUrlError::None;
     }
@@ -137,13 +151,14 @@ FtpUrlError readHostAndPort(std::string_view hostPort, FtpUrl& url) {
         }
     }
     url.host = std::string(host);
-    return readPort(port, url.port);
+    return readPort(port, url.protocol, url.port);
 }
 
-// user[:password], both escaped; an empty user means anonymous.
+// user[:password], both escaped; an empty user means anonymous over FTP, and none over SFTP.
 FtpUrlError readUserInfo(std::string_view info, bool present, FtpUrl& url) {
-    url.user = std::string(kAnonymousUser);
-    url.password = std::string(kAnonymousPassword);
+    const bool ftp = url.protocol == ftp_session::Protocol::Ftp;
+    url.user = ftp ? std::string(kAnonymousUser) : std::string();
+    url.password = ftp ? std::string(kAnonymousPassword) : std::string();
     if (!present) {
         return FtpUrlError::None;
     }
@@ -185,10 +200,11 @@ FtpUrlError readPath(std::string_view path, FtpUrl& url) {
 }  // namespace
 
 FtpUrlParse parseFtpUrl(std::string_view link) {
-    if (!startsWithScheme(link)) {
+    const Scheme* scheme = schemeOf(link);
+    if (scheme == nullptr) {
         return {std::nullopt, FtpUrlError::NotFtp};
     }
-    std::string_view rest = link.substr(kScheme.size());
+    std::string_view rest = link.substr(scheme->prefix.size());
     rest = rest.substr(0, rest.find_first_of("?#"));
     if (std::any_of(rest.begin(), rest.end(), [](char c) { return isControl(c); })) {
         return {std::nullopt, FtpUrlError::ControlCharacter};
@@ -201,6 +217,7 @@ FtpUrlParse parseFtpUrl(std::string_view link) {
     const bool hasUser = at != std::string_view::npos;
 
     FtpUrl url;
+    url.protocol = scheme->protocol;
     FtpUrlError error = readUserInfo(hasUser ? authority.substr(0, at) : "", hasUser, url);
     if (error == FtpUrlError::None) {
         error = readHostAndPort(hasUser ? authority.substr(at + 1) : authority, url);
@@ -219,7 +236,7 @@ std::string_view ftpUrlErrorText(FtpUrlError error) {
         case FtpUrlError::None:
             return "";
         case FtpUrlError::NotFtp:
-            return "只能打开以 ftp:// 开头的链接。";
+            return "只能打开以 ftp:// 或 sftp:// 开头的链接。";
         case FtpUrlError::NoHost:
             return "链接中没有服务器地址。";
         case FtpUrlError::BadHost:
@@ -237,7 +254,7 @@ std::string_view ftpUrlErrorText(FtpUrlError error) {
 }
 
 ConnectionString connectionStringFor(const FtpUrl& url) {
-    return ConnectionString{url.host, url.host, url.port, url.user, url.password};
+    return ConnectionString{url.host, url.host, url.port, url.user, url.password, url.protocol};
 }
 
 }  // namespace lumaro::ftp

@@ -1,7 +1,10 @@
 #pragma once
-// FtpUrl: an ftp:// link, as a desktop hands it to the program (the handler of
-// x-scheme-handler/ftp) or a user types it:
+// FtpUrl: an ftp:// or sftp:// link, as a desktop hands it to the program (the handler of
+// x-scheme-handler/ftp and /sftp) or a user types it:
 //   ftp://[user[:password]@]host[:port][/path]
+//   sftp://[user[:password]@]host[:port][/path]
+// An sftp:// link without a user names none: the SSH login then uses the local user's name, as
+// ssh does.
 // The host may be an IPv6 address in brackets ("[::1]"). User, password and path may hold
 // %XX escapes; the bytes they stand for are UTF-8 (as desktops write links) or, failing that,
 // GBK, and become the system's GB18030 texts. Pure and thread-safe.
@@ -20,19 +23,20 @@ inline constexpr std::string_view kAnonymousPassword = "lumaro@";
 inline constexpr int kDefaultFtpPort = 21;
 
 struct FtpUrl {
-    std::string user;      // kAnonymousUser when the link names none
-    std::string password;  // kAnonymousPassword for anonymous, "" when only a user is named
-    std::string host;      // a name or an address, IPv6 without its brackets
-    int port = kDefaultFtpPort;
+    std::string user;            // ftp://: kAnonymousUser when the link names none; sftp://: ""
+    std::string password;        // kAnonymousPassword for anonymous, "" when only a user is named
+    std::string host;            // a name or an address, IPv6 without its brackets
+    int port = kDefaultFtpPort;  // the protocol's default when the link names none
     // The directory to enter, absolute, without a trailing "/"; "" when the link names none
     // ("ftp://host" and "ftp://host/"): the directory the server puts the user in.
     std::string path;
+    ftp_session::Protocol protocol = ftp_session::Protocol::Ftp;
     bool operator==(const FtpUrl&) const = default;
 };
 
 enum class FtpUrlError {
     None,
-    NotFtp,            // another scheme, or no scheme at all
+    NotFtp,            // another scheme than ftp:// and sftp://, or no scheme at all
     NoHost,            // nothing between "//" and the port or path
     BadHost,           // characters no host name or address holds
     BadPort,           // not 1 to 65535 in digits

@@ -1,6 +1,7 @@
 #pragma once
-// The five fields of a server profile, in the order the record operations take their values,
-// with their widths in GB18030 bytes (the input limits of the server-management window).
+// The fields of a server profile, in the order the record operations take their values, with
+// their widths in GB18030 bytes (the input limits of the server-management window): the five
+// every profile file has, and the protocol that files made since SFTP came carry as a sixth.
 #include <array>
 
 #include "profiles/field_definition.h"
@@ -12,6 +13,7 @@ inline constexpr const char* kFieldAddress = "IP";
 inline constexpr const char* kFieldPort = "端口";
 inline constexpr const char* kFieldUser = "用户名";
 inline constexpr const char* kFieldPassword = "密码";
+inline constexpr const char* kFieldProtocol = "协议";
 
 struct ProfileField {
     const char* name;
@@ -27,5 +29,11 @@ inline constexpr std::array<ProfileField, 5> kProfileFields{{
 }};
 
 inline constexpr int kNameWidth = kProfileFields[0].width;
+
+// "FTP" or "SFTP". A file written before this field existed has no such column: its servers
+// are FTP, and the field is added to the file when a server of it is first saved as SFTP.
+inline constexpr ProfileField kProtocolField{kFieldProtocol, 8};
+inline constexpr const char* kProtocolFtp = "FTP";
+inline constexpr const char* kProtocolSftp = "SFTP";
 
 }  // namespace lumaro::profiles

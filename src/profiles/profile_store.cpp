@@ -93,6 +93,15 @@ bool ProfileStore::open(const std::string& path, bool readOnly, Sharing sharing,
     return true;
 }
 
+bool ProfileStore::appendField(std::string name, FieldType type, int width) {
+    FieldDefinition field{std::move(name), type, width};
+    if (!isOpen() || !appendRecordFileField(m_db, m_fields, field)) {
+        return false;
+    }
+    m_fields.push_back(std::move(field));
+    return true;
+}
+
 bool ProfileStore::takeExclusiveLock() {
     // In exclusive locking mode a connection keeps the locks it takes until it closes; an empty
     // exclusive transaction takes the strongest one.

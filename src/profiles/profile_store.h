@@ -74,6 +74,11 @@ public:
               const std::string& password = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // Adds a field after the open file's last one, kept in the file at once; every record holds
+    // the empty text in it. False, changing nothing, when no file is open (or it is read-only),
+    // the definition has no name or no width, or the file has a field of that name.
+    bool appendField(std::string name, FieldType type, int width);
+
     // The field definitions of the open file, in order; empty while closed.
     const std::vector<FieldDefinition>& fields() const { return m_fields; }
 

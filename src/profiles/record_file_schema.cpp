@@ -30,11 +30,12 @@ bool createTables(sqlite3* db, const std::vector<FieldDefinition>& fields) {
            executeSql(db, records.c_str());
 }
 
-bool insertDefinitions(sqlite3* db, const std::vector<FieldDefinition>& fields) {
-    for (int position = 1; position <= static_cast<int>(fields.size()); ++position) {
-        const FieldDefinition& f = fields[static_cast<std::size_t>(position - 1)];
+// The definitions as rows of "fields", the first at position `first`.
+bool insertDefinitions(sqlite3* db, const std::vector<FieldDefinition>& fields, int first = 1) {
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        const FieldDefinition& f = fields[static_cast<std::size_t>(i)];
         SqliteStatement insert(db, "INSERT INTO fields VALUES (?1, ?2, ?3, ?4)");
-        insert.bindInteger(1, position);
+        insert.bindInteger(1, first + i);
         insert.bindBytes(2, f.name);
         insert.bindInteger(3, static_cast<int>(f.type));
         insert.bindInteger(4, f.width);
@@ -83,6 +84,27 @@ bool writeRecordFileSchema(sqlite3* db, const std::vector<FieldDefinition>& fiel
         return false;
     }
     if (createTables(db, fields) && insertDefinitions(db, fields) && executeSql(db, "COMMIT;")) {
+        return true;
+    }
+    executeSql(db, "ROLLBACK;");
+    return false;
+}
+
+bool appendRecordFileField(sqlite3* db, const std::vector<FieldDefinition>& existing,
+                           const FieldDefinition& field) {
+    for (const FieldDefinition& f : existing) {
+        if (f.name == field.name) {
+            return false;
+        }
+    }
+    if (!validDefinition(field) || !executeSql(db, "BEGIN IMMEDIATE;")) {
+        return false;
+    }
+    const int position = static_cast<int>(existing.size()) + 1;
+    const std::string column =
+        "ALTER TABLE records ADD COLUMN " + fieldColumn(position) + " BLOB NOT NULL DEFAULT x'';";
+    if (executeSql(db, column.c_str()) && insertDefinitions(db, {field}, position) &&
+        executeSql(db, "COMMIT;")) {
         return true;
     }
     executeSql(db, "ROLLBACK;");

@@ -23,6 +23,12 @@ std::string fieldColumnList(int count);
 // Writes the tables of an empty record file with these fields, in one transaction.
 bool writeRecordFileSchema(sqlite3* db, const std::vector<FieldDefinition>& fields);
 
+// Adds `field` after the file's `existing` fields, in one transaction: every record holds the
+// empty text in it. False, changing nothing, when the definition is not valid, a field of that
+// name exists, or the write fails.
+bool appendRecordFileField(sqlite3* db, const std::vector<FieldDefinition>& existing,
+                           const FieldDefinition& field);
+
 // The field definitions of the record file open on `db`, in order; nullopt when the file is
 // not one (not a database, a database of something else, tables missing, or a damaged file).
 std::optional<std::vector<FieldDefinition>> readRecordFileSchema(sqlite3* db);

@@ -17,6 +17,15 @@ std::vector<std::string> legacyServerNames(std::string_view legacyList);
 // its leading integer (0 when it has none), clamped to -1 ... count - 1 (-1: nothing).
 int rememberedSelection(std::string_view remembered, int itemCount);
 
+// The protocol a profile's stored "协议" text names: SFTP for "SFTP" (letters in either case),
+// FTP for anything else, the empty text of a file written before the field existed included.
+ftp_session::Protocol protocolOfStoredText(std::string_view stored);
+const char* storedTextOfProtocol(ftp_session::Protocol protocol);
+
+// The port box's text after the protocol changed to `picked`: each protocol's default port
+// becomes the other's, any other text stays.
+std::string portAfterProtocolPick(const std::string& port, ftp_session::Protocol picked);
+
 // Shown when a connection is refused because a piece other than the password holds "|".
 inline constexpr const char* kSeparatorInConnectionText =
     "服务器名称、地址、端口和用户名中不能含有“|”!";

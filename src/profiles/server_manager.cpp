@@ -24,6 +24,7 @@ void ServerManager::wire() {
     w.window.created.subscribe(               [this] { listProfiles(); });
     w.window.aboutToBeDestroyed.subscribe(    [this] { closeStore(); });
     w.组合框_服务器名称.itemPicked.subscribe( [this](int) { loadProfileIntoFields(); });
+    w.组合框_协议.itemPicked.subscribe(       [this](int) { followProtocolWithPort(); });
     w.按钮4.clicked.subscribe(                [this] { saveProfile(); });           // "保存"
     w.按钮5.clicked.subscribe(                [this] { deleteProfile(); });         // "删除"
     w.按钮3.clicked.subscribe(                [this] { connectToShownServer(); });  // "连接"
@@ -64,6 +65,7 @@ void ServerManager::listProfiles() {
         for (const ProfileField& f : kProfileFields) {
             store.addField(f.name, FieldType::Text, f.width);
         }
+        store.addField(kProtocolField.name, FieldType::Text, kProtocolField.width);
         store.create(path);  // a failure shows as the failed open below
     }
     if (!store.open(path)) {
@@ -88,6 +90,7 @@ void ServerManager::loadProfileIntoFields() {
     m_w.编辑框_端口.setText(store.readField(kFieldPort));
     m_w.编辑框_用户名.setText(store.readField(kFieldUser));
     m_w.编辑框_密码.setText(store.readField(kFieldPassword));
+    showProtocol(protocolOfStoredText(store.readField(kFieldProtocol)));
     m_deps.settings.write(keys::kSelectedServer, text::formatInteger(selected));
 }
 
@@ -102,16 +105,22 @@ void ServerManager::saveProfile() {
         tell(refusal, ui::MessageIcon::None);
         return;
     }
-    const std::vector<std::string> values = shownValues();
-    const std::string& name = values[0];
+    // A file from before SFTP came has no protocol field: its servers are all FTP, and it
+    // stays as it is until a server of it is saved as SFTP.
+    if (shownProtocol() == ftp_session::Protocol::Sftp && !hasField(kFieldProtocol) &&
+        !m_deps.store.appendField(kProtocolField.name, FieldType::Text, kProtocolField.width)) {
+        tell("保存失败", ui::MessageIcon::Information);
+        return;
+    }
+    const std::string name = fitToWidth(m_w.组合框_服务器名称.text(), kNameWidth);
     if (findProfile(name)) {
         // Updating is silent; only a failed write is told, so no edit is lost unnoticed.
-        if (!m_deps.store.modifyRecord(values)) {
+        if (!m_deps.store.modifyRecord(shownValues(true))) {
             tell("保存失败", ui::MessageIcon::Information);
         }
         return;
     }
-    if (!m_deps.store.addRecord(values)) {
+    if (!m_deps.store.addRecord(shownValues(false))) {
         tell("保存失败", ui::MessageIcon::Information);
         return;
     }
@@ -182,12 +191,48 @@ bool ServerManager::findProfile(const std::string& name) {
 
 ftp::ConnectionFields ServerManager::shownFields() const {
     return {m_w.组合框_服务器名称.text(), m_w.编辑框_服务器地址.text(), m_w.编辑框_端口.text(),
-            m_w.编辑框_用户名.text(), m_w.编辑框_密码.text()};
+            m_w.编辑框_用户名.text(),     m_w.编辑框_密码.text(),       shownProtocol()};
 }
 
-std::vector<std::string> ServerManager::shownValues() const {
-    return {fitToWidth(m_w.组合框_服务器名称.text(), kNameWidth), m_w.编辑框_服务器地址.text(),
-            m_w.编辑框_端口.text(), m_w.编辑框_用户名.text(), m_w.编辑框_密码.text()};
+// One value per field of the open file, in its order. A field this program does not know (a
+// later version's) keeps what the record holds when `onRecord`, else it is empty.
+std::vector<std::string> ServerManager::shownValues(bool onRecord) const {
+    const std::pair<const char*, std::string> shown[] = {
+        {kFieldName, fitToWidth(m_w.组合框_服务器名称.text(), kNameWidth)},
+        {kFieldAddress, m_w.编辑框_服务器地址.text()},
+        {kFieldPort, m_w.编辑框_端口.text()},
+        {kFieldUser, m_w.编辑框_用户名.text()},
+        {kFieldPassword, m_w.编辑框_密码.text()},
+        {kFieldProtocol, storedTextOfProtocol(shownProtocol())},
+    };
+    std::vector<std::string> values;
+    for (const FieldDefinition& field : m_deps.store.fields()) {
+        const auto known = std::find_if(std::begin(shown), std::end(shown),
+                                        [&](const auto& s) { return field.name == s.first; });
+        values.push_back(known != std::end(shown) ? known->second
+                         : onRecord               ? m_deps.store.readField(field.name)
+                                                  : std::string());
+    }
+    return values;
+}
+
+bool ServerManager::hasField(std::string_view name) const {
+    const std::vector<FieldDefinition>& fields = m_deps.store.fields();
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const FieldDefinition& f) { return f.name == name; });
+}
+
+ftp_session::Protocol ServerManager::shownProtocol() const {
+    return protocolOfStoredText(m_w.组合框_协议.text());
+}
+
+void ServerManager::showProtocol(ftp_session::Protocol protocol) {
+    m_w.组合框_协议.setSelectedIndex(protocol == ftp_session::Protocol::Sftp ? 1 : 0);
+}
+
+// The port box follows a picked protocol while it holds the other protocol's default port.
+void ServerManager::followProtocolWithPort() {
+    m_w.编辑框_端口.setText(portAfterProtocolPick(m_w.编辑框_端口.text(), shownProtocol()));
 }
 
 void ServerManager::emptyAllBoxes() {
@@ -196,6 +241,7 @@ void ServerManager::emptyAllBoxes() {
     m_w.编辑框_端口.setText("");
     m_w.编辑框_用户名.setText("");
     m_w.编辑框_密码.setText("");
+    showProtocol(ftp_session::Protocol::Ftp);
 }
 
 void ServerManager::tell(const char* text, ui::MessageIcon icon) {

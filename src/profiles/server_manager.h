@@ -56,8 +56,12 @@ private:
     void closeStore();
 
     bool findProfile(const std::string& name);
-    std::vector<std::string> shownValues() const;
+    std::vector<std::string> shownValues(bool onRecord) const;
+    bool hasField(std::string_view name) const;
     ftp::ConnectionFields shownFields() const;
+    ftp_session::Protocol shownProtocol() const;
+    void showProtocol(ftp_session::Protocol protocol);
+    void followProtocolWithPort();
     void emptyAllBoxes();
     void tell(const char* text, ui::MessageIcon icon);
 

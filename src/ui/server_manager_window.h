@@ -26,6 +26,8 @@ struct ServerManagerWindow {
     EditBox& 编辑框_服务器地址;   // limit 20 bytes
     Label& 标签5;                 // "端口："
     EditBox& 编辑框_端口;         // "21", limit 12 bytes
+    Label& 标签6;                 // "协议："
+    ComboBox& 组合框_协议;        // a list to pick from: "FTP" (picked at opening), "SFTP"
     Label& 标签2;                 // "用户名："
     EditBox& 编辑框_用户名;       // limit 26 bytes
     Label& 标签3;                 // "密码："

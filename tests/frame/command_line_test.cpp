@@ -30,12 +30,14 @@ const Case kCases[] = {
     {{"ftp://127.0.0.1:2121/pub"}, Action::Run, "127.0.0.1", ""},
     {{"--", "ftp://[::1]/"}, Action::Run, "::1", ""},
     // After "--" an option's spelling is a link, and not an FTP one.
-    {{"--", "--help"}, Action::BadLink, "", "只能打开以 ftp:// 开头的链接。"},
+    {{"--", "--help"}, Action::BadLink, "", "只能打开以 ftp:// 或 sftp:// 开头的链接。"},
     {{"ftp://host:99999/"}, Action::BadLink, "", "无法打开链接“ftp://host:99999/”：\n"},
     {{"ftp://host:99999/"}, Action::BadLink, "", "端口无效"},
     {{"http://example.org/"}, Action::BadLink, "", "ftp://"},
-    {{"/home/user/file.txt"}, Action::BadLink, "", "只能打开以 ftp:// 开头的链接。"},
+    {{"/home/user/file.txt"}, Action::BadLink, "", "只能打开以 ftp:// 或 sftp:// 开头的链接。"},
     {{"ftp://host/%E8%B5%84"}, Action::Run, "host", ""},
+    {{"sftp://user@sftp.example.org/home"}, Action::Run, "sftp.example.org", ""},
+    {{"sftp://host:0/"}, Action::BadLink, "", "端口无效"},
     // The link is shown as the user gave it, Chinese included.
     {{"ftp://主机/"}, Action::BadLink, "", "ftp://主机/"},
     {{"--frob"}, Action::BadUsage, "", "未知选项“--frob”。"},
@@ -71,9 +73,25 @@ TEST_P(CommandLineCases, ReadsTheArguments) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineCases, ::testing::ValuesIn(kCases));
 
+// The program started with an sftp:// link connects over SFTP, on port 22 unless it says.
+TEST(CommandLineLinks, AnSftpLinkKeepsItsProtocolUpToTheConnect) {
+    for (const auto& [link, port] :
+         {std::pair{"sftp://u:p@h/dir", 22}, {"SFTP://u@h:2222", 2222}}) {
+        const CommandLine line = readCommandLine({link});
+        ASSERT_TRUE(line.link) << link;
+        const ftp::ConnectionString server = ftp::connectionStringFor(*line.link);
+        EXPECT_EQ(server.protocol, ftp_session::Protocol::Sftp) << link;
+        EXPECT_EQ(server.port, port) << link;
+    }
+    const CommandLine ftp = readCommandLine({"ftp://h/"});
+    ASSERT_TRUE(ftp.link);
+    EXPECT_EQ(ftp::connectionStringFor(*ftp.link).protocol, ftp_session::Protocol::Ftp);
+}
+
 TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionTheProgramsVersion) {
     const std::string help = helpText();
-    for (const char* part : {"--help", "--version", "ftp://", "~/.config/lumaro", "wangluo.ini"}) {
+    for (const char* part :
+         {"--help", "--version", "ftp://", "sftp://", "~/.config/lumaro", "wangluo.ini"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
     EXPECT_TRUE(text::isValidGb(help));

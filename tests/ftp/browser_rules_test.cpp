@@ -50,6 +50,55 @@ TEST(ConnectionStringTest, PiecesAndPorts) {
     }
 }
 
+// An SFTP server is marked after its port, where a version that knows only FTP reads the
+// leading digits as the port; an FTP server's pieces are the five they always were.
+TEST(ConnectionStringTest, TheProtocolRidesOnThePortPiece) {
+    using ftp_session::Protocol;
+    struct Case {
+        const char* value;
+        int port;
+        Protocol protocol;
+    };
+    const Case cases[] = {
+        {"s|h|22/sftp|u|p", 22, Protocol::Sftp},
+        {"s|h|2222/SFTP|u|p", 2222, Protocol::Sftp},
+        {"s|h|/sftp|u|p", 0, Protocol::Sftp},  // no port: SFTP's default
+        {"s|h|99999/sftp|u|p", kInvalidPort, Protocol::Sftp},
+        {"s|h|22|u|p", 22, Protocol::Ftp},
+        {"s|h|21|u|p/sftp", 21, Protocol::Ftp},  // a password is a password
+        {"s|h|22/sftpx|u|p", 22, Protocol::Ftp},
+        {"s|h|22 /sftp|u|p", 22, Protocol::Ftp},
+        {"s|h|22/ftp|u|p", 22, Protocol::Ftp},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseConnectionString(c.value);
+        ASSERT_TRUE(parsed) << c.value;
+        EXPECT_EQ(parsed->port, c.port) << c.value;
+        EXPECT_EQ(parsed->protocol, c.protocol) << c.value;
+        EXPECT_EQ(parsed->password,
+                  std::string(c.value).substr(std::string(c.value).find("|u|") + 3))
+            << c.value;
+    }
+    struct Written {
+        ConnectionFields fields;
+        const char* stored;
+    };
+    const Written written[] = {
+        {{"home", "10.0.0.1", "2121", "user", "pw", Protocol::Ftp}, "home|10.0.0.1|2121|user|pw"},
+        {{"s", "h", "abc", "u", "p|q", Protocol::Ftp}, "s|h|abc|u|p|q"},  // as typed
+        {{"s", "h", "22", "u", "p|q", Protocol::Sftp}, "s|h|22/sftp|u|p|q"},
+        {{"s", "h", "", "u", "p", Protocol::Sftp}, "s|h|/sftp|u|p"},
+        {{"s", "h", "2222x", "u", "p", Protocol::Sftp}, "s|h|2222/sftp|u|p"},
+    };
+    for (const Written& w : written) {
+        EXPECT_EQ(formatConnectionString(w.fields), w.stored);
+        const auto back = parseConnectionString(formatConnectionString(w.fields));
+        ASSERT_TRUE(back) << w.stored;
+        EXPECT_EQ(back->protocol, w.fields.protocol) << w.stored;
+        EXPECT_EQ(back->password, w.fields.password) << w.stored;
+    }
+}
+
 TEST(ConnectionStringTest, FormatJoinsTheFivePiecesUnescaped) {
     EXPECT_EQ(formatConnectionString({"home", "10.0.0.1", "2121", "user", "pw"}),
               "home|10.0.0.1|2121|user|pw");

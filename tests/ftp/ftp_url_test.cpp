@@ -9,6 +9,8 @@
 namespace lumaro::ftp {
 namespace {
 
+constexpr auto kSftp = ftp_session::Protocol::Sftp;
+
 struct Good {
     const char* link;
     FtpUrl url;
@@ -43,6 +45,11 @@ const Good kGood[] = {
     {"ftp://host/pub?x=1#top", {"anonymous", "lumaro@", "host", 21, "/pub"}},
     {"ftp://host/pub/file.txt;type=i", {"anonymous", "lumaro@", "host", 21, "/pub/file.txt"}},
     {"ftp://host//srv/ftp", {"anonymous", "lumaro@", "host", 21, "//srv/ftp"}},
+    // sftp:// links: port 22 unless they say, and no anonymous account (ssh's own user).
+    {"sftp://user:pw@host/home/user", {"user", "pw", "host", 22, "/home/user", kSftp}},
+    {"SFTP://Host", {"", "", "Host", 22, "", kSftp}},
+    {"sftp://u@[::1]:2222/", {"u", "", "::1", 2222, "", kSftp}},
+    {"sftp://%E7%94%A8%E6%88%B7@host/%E8%B5%84", {"用户", "", "host", 22, "/资", kSftp}},
 };
 
 class FtpUrlGood : public ::testing::TestWithParam<Good> {};
@@ -57,6 +64,7 @@ TEST_P(FtpUrlGood, ReadsEveryPart) {
     EXPECT_EQ(parsed.url->host, want.host);
     EXPECT_EQ(parsed.url->port, want.port);
     EXPECT_EQ(parsed.url->path, want.path);
+    EXPECT_EQ(parsed.url->protocol, want.protocol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FtpUrlGood, ::testing::ValuesIn(kGood));
@@ -99,6 +107,11 @@ const Bad kBad[] = {
     {"ftp://host/a\tb", FtpUrlError::ControlCharacter},
     {"ftp://host/%7F", FtpUrlError::ControlCharacter},
     {"ftp://host/%FF%FF", FtpUrlError::NotText},
+    {"sftp:/host", FtpUrlError::NotFtp},
+    {"ssh://host/", FtpUrlError::NotFtp},
+    {"sftp://", FtpUrlError::NoHost},
+    {"sftp://host:0/", FtpUrlError::BadPort},
+    {"sftp://host/a%0Ab", FtpUrlError::ControlCharacter},
 };
 
 class FtpUrlBad : public ::testing::TestWithParam<Bad> {};
@@ -120,6 +133,10 @@ TEST(FtpUrlConnection, ConnectsAsTheLinkSaysAndShowsTheHost) {
     EXPECT_EQ(c.port, 2121);
     EXPECT_EQ(c.user, "u");
     EXPECT_EQ(c.password, "p|q");
+    EXPECT_EQ(c.protocol, ftp_session::Protocol::Ftp);
+    const ConnectionString s = connectionStringFor(*parseFtpUrl("sftp://u@h:2200/x").url);
+    EXPECT_EQ(s.port, 2200);
+    EXPECT_EQ(s.protocol, ftp_session::Protocol::Sftp);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the user-interface thread, and the user answers with the mouse or the keyboard, as real input
 // events. The certificate box: a click on "仅本次信任" and the connect goes on encrypted. The
 // box of a server that spoke TLS before and now offers none: Enter and Escape keep the default
-// (no connect), a click on "不加密连接" connects in clear.
+// (no connect), a click on "不加密连接" connects in clear. The box of an unknown SSH host key.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -170,6 +170,45 @@ TEST_F(TlsQuestionBox, AServerThatNoLongerEncryptsIsUsedInClearOnlyWhenTheUserSa
         EXPECT_EQ(user.icon, QMessageBox::Warning);
         EXPECT_EQ(user.defaultButton, ftp::kCancelConnectButton);
         EXPECT_NE(user.text.find("现在却不提供加密"), std::string::npos) << user.text;
+    }
+}
+
+// The box of an SSH server's unknown host key, asked from a worker as a connect asks it: it
+// shows the key's type and fingerprint; Enter and Escape keep the default (cancel the
+// connect), a click on "仅本次" trusts it this time, on "总是信任" always.
+TEST_F(TlsQuestionBox, AnUnknownHostKeyIsTrustedOnlyWhenTheUserSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        ftp::HostKeyAnswer expected;
+    };
+    const Case cases[] = {
+        {"Enter", press(Qt::Key_Return), ftp::HostKeyAnswer::Refuse},
+        {"Escape", press(Qt::Key_Escape), ftp::HostKeyAnswer::Refuse},
+        {"a click on 仅本次", clickOn(ftp::kTrustThisTimeButton),
+         ftp::HostKeyAnswer::TrustThisTime},
+        {"a click on 总是信任", clickOn(ftp::kTrustAlwaysButton), ftp::HostKeyAnswer::TrustAlways},
+    };
+    ftp_session::ServerHostKey key;
+    key.host = "sftp.example.org";
+    key.port = 2222;
+    key.type = "ssh-ed25519";
+    key.fingerprint = "SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxUser user(c.answer);
+        ftp::TlsQuestionBoxes questions(mw().dialogs);
+        ftp::HostKeyAnswer answer = ftp::HostKeyAnswer::TrustAlways;
+        onWorker([&] { answer = questions.askHostKey(key); });
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(user.boxes, 1);
+        EXPECT_EQ(user.caption, "安全警告：");
+        EXPECT_EQ(user.icon, QMessageBox::Warning);
+        EXPECT_EQ(user.defaultButton, ftp::kCancelConnectButton);
+        for (const std::string& shown :
+             {key.type, key.fingerprint, std::string("sftp.example.org:2222")}) {
+            EXPECT_NE(user.text.find(shown), std::string::npos) << shown << " in " << user.text;
+        }
     }
 }
 

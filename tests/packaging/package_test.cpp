@@ -211,8 +211,9 @@ TEST_F(Package, TheDesktopEntryAndTheMetainfoPassTheValidators) {
     EXPECT_EQ(tree.status, 0) << tree.output;
 
     const std::string text = readFile(desktop);
-    for (const char* line : {"Exec=lumaro %u\n", "MimeType=x-scheme-handler/ftp;\n",
-                             "GenericName=FTP Client\n", "Icon=org.lumaro.Lumaro\n"}) {
+    for (const char* line :
+         {"Exec=lumaro %u\n", "MimeType=x-scheme-handler/ftp;x-scheme-handler/sftp;\n",
+          "GenericName=FTP Client\n", "Icon=org.lumaro.Lumaro\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }

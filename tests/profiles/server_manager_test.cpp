@@ -53,7 +53,7 @@ TEST_F(ServerManagerTest, FirstOpeningCreatesAPrivateFileAndShowsAnEmptyList) {
     EXPECT_EQ(scene.boxes(), kInitialBoxes);
     EXPECT_TRUE(scene.store.isOpen());
     EXPECT_EQ(test::fileMode(scene.storePath), 0600);
-    EXPECT_EQ(scene.store.fields().size(), 5u);
+    EXPECT_EQ(scene.store.fields().size(), 6u);  // the five and the protocol
     EXPECT_TRUE(scene.takeMessages().empty());
 }
 

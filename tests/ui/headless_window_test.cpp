@@ -88,6 +88,24 @@ TEST(HeadlessWindow, ServerManagerControlsAsDesigned) {
     EXPECT_EQ(sw.按钮3.caption(), "连接");
     EXPECT_EQ(sw.按钮2.geometry(), (Rect{195, 137, 70, 34}));
     EXPECT_EQ(sw.标签4.text(), "服务器名称：");
+    EXPECT_EQ(sw.标签6.text(), "协议：");
+    EXPECT_EQ(sw.组合框_协议.geometry(), (Rect{267, 68, 71, 22}));
+}
+
+// The protocol box opens on FTP with its two items, whatever was picked in the last opening.
+TEST(HeadlessWindow, TheProtocolBoxOpensOnFtpEachTime) {
+    WindowSystem ws;
+    ui::ServerManagerWindow& sw = ws.serverManagerWindow();
+    for (int opening = 0; opening < 2; ++opening) {
+        sw.window.open();
+        ASSERT_EQ(sw.组合框_协议.itemCount(), 2);
+        EXPECT_EQ(sw.组合框_协议.itemText(1), "SFTP");
+        EXPECT_EQ(sw.组合框_协议.selectedIndex(), 0);
+        EXPECT_EQ(sw.组合框_协议.text(), "FTP");
+        ws.server.组合框_协议.userPick(1);
+        EXPECT_EQ(sw.组合框_协议.text(), "SFTP");
+        sw.window.close();
+    }
 }
 
 TEST(HeadlessWindow, MenuTreeInOrder) {

@@ -161,6 +161,12 @@ void EditBox::userPressEnter() {
 ComboBox::ComboBox(const AliveFlag& alive, Rect designed, int limit)
     : ControlImpl(alive, designed), m_designedLimit(limit), m_limit(limit) {}
 
+ComboBox::ComboBox(const AliveFlag& alive, Rect designed, std::vector<std::string> designedItems)
+    : ControlImpl(alive, designed),
+      m_designedLimit(0),
+      m_designedItems(std::move(designedItems)),
+      m_limit(0) {}
+
 std::string ComboBox::text() const {
     std::lock_guard lock(m_mutex);
     return alive() ? m_text : std::string();
@@ -252,9 +258,9 @@ void ComboBox::setInputLimit(int bytes) {
 void ComboBox::reset() {
     resetControl();
     std::lock_guard lock(m_mutex);
-    m_text.clear();
-    m_items.clear();
-    m_selected = -1;
+    m_items = m_designedItems;
+    m_selected = m_items.empty() ? -1 : 0;
+    m_text = m_items.empty() ? std::string() : m_items.front();
     m_limit = m_designedLimit;
 }
 

@@ -76,6 +76,8 @@ private:
 class ComboBox : public ControlImpl<ui::ComboBox> {
 public:
     ComboBox(const AliveFlag& alive, Rect designed, int limit);
+    // A box opening with these items, the first one selected.
+    ComboBox(const AliveFlag& alive, Rect designed, std::vector<std::string> designedItems);
     std::string text() const override;
     void setText(const std::string& text) override;
     int itemCount() const override;
@@ -99,6 +101,7 @@ public:
 private:
     std::string userInsert(const std::string& text, bool oneInsertion);
     int m_designedLimit;
+    std::vector<std::string> m_designedItems;
     std::string m_text;
     std::vector<std::string> m_items;
     int m_selected = -1;

@@ -135,6 +135,9 @@ ServerManagerControls::ServerManagerControls()
       标签5(window.aliveFlag(), design::k服务器_标签5.place, design::k服务器_标签5.text),
       编辑框_端口(window.aliveFlag(), design::k编辑框_端口.place, false, design::k编辑框_端口.text,
                   design::k编辑框_端口.limit),
+      标签6(window.aliveFlag(), design::k服务器_标签6.place, design::k服务器_标签6.text),
+      组合框_协议(window.aliveFlag(), design::k组合框_协议.place,
+                  {design::kProtocolItems.begin(), design::kProtocolItems.end()}),
       标签2(window.aliveFlag(), design::k服务器_标签2.place, design::k服务器_标签2.text),
       编辑框_用户名(window.aliveFlag(), design::k编辑框_用户名.place, false,
                     design::k编辑框_用户名.text, design::k编辑框_用户名.limit),
@@ -153,6 +156,8 @@ void ServerManagerControls::reset() {
     编辑框_服务器地址.reset();
     标签5.reset();
     编辑框_端口.reset();
+    标签6.reset();
+    组合框_协议.reset();
     标签2.reset();
     编辑框_用户名.reset();
     标签3.reset();
@@ -174,10 +179,11 @@ WindowSystem::WindowSystem()
                    main.item(12),   main.item(13),  main.item(14),   main.item(15),
                    main.item(16),   main.item(17),  main.item(18),   main.item(19),
                    main.item(20)},
-      m_serverWindow{server.window, dialogsScript,      server.标签4, server.组合框_服务器名称,
-                     server.按钮4,  server.按钮5,       server.标签1, server.编辑框_服务器地址,
-                     server.标签5,  server.编辑框_端口, server.标签2, server.编辑框_用户名,
-                     server.标签3,  server.编辑框_密码, server.按钮3, server.按钮2} {
+      m_serverWindow{server.window, dialogsScript,        server.标签4, server.组合框_服务器名称,
+                     server.按钮4,  server.按钮5,         server.标签1, server.编辑框_服务器地址,
+                     server.标签5,  server.编辑框_端口,   server.标签6, server.组合框_协议,
+                     server.标签2,  server.编辑框_用户名, server.标签3, server.编辑框_密码,
+                     server.按钮3,  server.按钮2} {
     // The server-management window is owned by the main window and goes with it.
     main.window.setAfterClose([this] { server.window.close(); });
 }

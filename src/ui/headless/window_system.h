@@ -69,6 +69,8 @@ struct ServerManagerControls {
     EditBox 编辑框_服务器地址;
     Label 标签5;
     EditBox 编辑框_端口;
+    Label 标签6;
+    ComboBox 组合框_协议;
     Label 标签2;
     EditBox 编辑框_用户名;
     Label 标签3;

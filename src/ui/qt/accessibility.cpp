@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 
 namespace lumaro::ui::qt {
 
@@ -9,6 +10,8 @@ namespace {
 
 // The dynamic property that marks a label as a status-bar part.
 constexpr const char* kStatusPartProperty = "lumaroStatusPart";
+// The dynamic property that marks a combo box whose text is only picked from its list.
+constexpr const char* kListComboProperty = "lumaroListComboBox";
 
 // A status part reads as its fixed name ("连接状态") with the shown text as value and
 // description; Qt's own label interface would offer only one of the two as its name.
@@ -30,12 +33,50 @@ public:
     }
 };
 
-QAccessibleInterface* statusPartFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("QLabel") && object != nullptr &&
-        object->property(kStatusPartProperty).toBool()) {
+// A combo box to pick from reads as its label's name with the picked item as its value. Qt's
+// own interface names such a box by its current text on Linux, so a screen reader would say
+// "FTP" and not what the box is for.
+class ListComboAccessible : public QAccessibleWidget {
+public:
+    explicit ListComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name:
+                return widget()->accessibleName();
+            case QAccessible::Value:
+                return static_cast<QComboBox*>(widget())->currentText();
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) {
+            static_cast<QComboBox*>(widget())->showPopup();
+        }
+    }
+};
+
+QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (className == QLatin1String("QLabel") && object->property(kStatusPartProperty).toBool()) {
         return new StatusPartAccessible(static_cast<QLabel*>(object));
     }
+    if (className == QLatin1String("QComboBox") && object->property(kListComboProperty).toBool()) {
+        return new ListComboAccessible(static_cast<QComboBox*>(object));
+    }
     return nullptr;
+}
+
+void installControlsFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(controlsFactory);
+        return true;
+    }();
+    (void)installed;
 }
 
 // The label's text without the colon that ends it on screen.
@@ -56,12 +97,13 @@ void nameAfterLabel(QLabel* label, QWidget* control) {
     control->setAccessibleName(withoutTrailingColon(label->text()));
 }
 
+void markListComboBox(QComboBox* box) {
+    installControlsFactory();
+    box->setProperty(kListComboProperty, true);
+}
+
 void markStatusPart(QLabel* part, const QString& name) {
-    static const bool installed = [] {
-        QAccessible::installFactory(statusPartFactory);
-        return true;
-    }();
-    (void)installed;
+    installControlsFactory();
     // Set before any interface of the label is asked for: interfaces are cached per object.
     part->setProperty(kStatusPartProperty, true);
     part->setAccessibleName(name);

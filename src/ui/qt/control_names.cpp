@@ -28,6 +28,7 @@ void nameServerManagerControls(ServerManagerControls& s) {
     nameAfterLabel(s.标签4.widget(), s.组合框_服务器名称.widget());
     nameAfterLabel(s.标签1.widget(), s.编辑框_服务器地址.widget());
     nameAfterLabel(s.标签5.widget(), s.编辑框_端口.widget());
+    nameAfterLabel(s.标签6.widget(), s.组合框_协议.widget());
     nameAfterLabel(s.标签2.widget(), s.编辑框_用户名.widget());
     nameAfterLabel(s.标签3.widget(), s.编辑框_密码.widget());
 }

@@ -249,13 +249,30 @@ void ComboBox::create(QWidget* parent, Rect r, int limit) {
         });
 }
 
+void ComboBox::createList(QWidget* parent, Rect r, const std::vector<std::string>& items) {
+    auto* box = new QComboBox(parent);
+    markListComboBox(box);
+    for (const std::string& item : items) {
+        box->addItem(toQString(item));
+    }
+    box->setCurrentIndex(items.empty() ? -1 : 0);
+    // A pick with the mouse or the keys; selecting from the program raises nothing.
+    QObject::connect(box, &QComboBox::activated, box,
+                     [this](int index) { itemPicked.fire(index); });
+    setWidget(box);
+    place(m_widget, r);
+}
+
 std::string ComboBox::text() const {
     return call([this] { return m_widget ? fromQString(m_widget->currentText()) : std::string(); });
 }
 
 void ComboBox::setText(const std::string& text) {
     call([this, &text] {
-        if (m_widget) {
+        if (m_widget && !m_widget->isEditable()) {
+            QSignalBlocker block(m_widget);
+            m_widget->setCurrentIndex(m_widget->findText(toQString(text)));
+        } else if (m_widget) {
             GbLimitValidator::withoutLimit(m_widget,
                                            [&] { m_widget->setEditText(toQString(text)); });
         }

@@ -81,6 +81,9 @@ class ComboBox : public ControlWrapper<ui::ComboBox, QComboBox> {
 public:
     using ControlWrapper::ControlWrapper;
     void create(QWidget* parent, Rect place, int limit);
+    // A box whose text is always one of `items` (no typing), the first one selected; setText
+    // selects the item of that text.
+    void createList(QWidget* parent, Rect place, const std::vector<std::string>& items);
     std::string text() const override;
     void setText(const std::string& text) override;
     int itemCount() const override;

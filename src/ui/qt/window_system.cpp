@@ -176,6 +176,8 @@ ServerManagerControls::ServerManagerControls(UiThread& ui, std::function<QWidget
       编辑框_服务器地址(ui),
       标签5(ui),
       编辑框_端口(ui),
+      标签6(ui),
+      组合框_协议(ui),
       标签2(ui),
       编辑框_用户名(ui),
       标签3(ui),
@@ -197,10 +199,15 @@ WindowSystem::WindowSystem()
           main.item(6),    main.item(7),    main.item(8),   main.item(9),   main.item(10),
           main.item(11),   main.item(12),   main.item(13),  main.item(14),  main.item(15),
           main.item(16),   main.item(17),   main.item(18),  main.item(19),  main.item(20)},
-      m_serverWindow{server.window, m_dialogs,          server.标签4, server.组合框_服务器名称,
-                     server.按钮4,  server.按钮5,       server.标签1, server.编辑框_服务器地址,
-                     server.标签5,  server.编辑框_端口, server.标签2, server.编辑框_用户名,
-                     server.标签3,  server.编辑框_密码, server.按钮3, server.按钮2} {
+      m_serverWindow{server.window, m_dialogs,
+                     server.标签4,  server.组合框_服务器名称,
+                     server.按钮4,  server.按钮5,
+                     server.标签1,  server.编辑框_服务器地址,
+                     server.标签5,  server.编辑框_端口,
+                     server.标签6,  server.组合框_协议,
+                     server.标签2,  server.编辑框_用户名,
+                     server.标签3,  server.编辑框_密码,
+                     server.按钮3,  server.按钮2} {
     installQtChineseTranslation();
     chooseFont();
     useProgramIcon();
@@ -297,6 +304,10 @@ QWidget* WindowSystem::buildServerManagerWindow() {
     server.标签5.create(frame, design::k服务器_标签5.text, design::k服务器_标签5.place);
     server.编辑框_端口.create(frame, design::k编辑框_端口.text, design::k编辑框_端口.place,
                               design::k编辑框_端口.limit);
+    // Created after the port box, so Tab goes from the port to the protocol that decides it.
+    server.标签6.create(frame, design::k服务器_标签6.text, design::k服务器_标签6.place);
+    server.组合框_协议.createList(frame, design::k组合框_协议.place,
+                                  {design::kProtocolItems.begin(), design::kProtocolItems.end()});
     server.标签2.create(frame, design::k服务器_标签2.text, design::k服务器_标签2.place);
     server.编辑框_用户名.create(frame, design::k编辑框_用户名.text, design::k编辑框_用户名.place,
                                 design::k编辑框_用户名.limit);

@@ -256,6 +256,7 @@ TEST_F(QtAccessibility, ServerManagerBoxesReadTheirLabels) {
                  {"编辑框_服务器地址", s.编辑框_服务器地址.widget(), "服务器地址",
                   QAccessible::EditableText},
                  {"编辑框_端口", s.编辑框_端口.widget(), "端口", QAccessible::EditableText},
+                 {"组合框_协议", s.组合框_协议.widget(), "协议", QAccessible::ComboBox},
                  {"编辑框_用户名", s.编辑框_用户名.widget(), "用户名", QAccessible::EditableText},
                  {"编辑框_密码", s.编辑框_密码.widget(), "密码", QAccessible::EditableText},
                  {"按钮4", s.按钮4.widget(), "保存", QAccessible::Button},
@@ -265,6 +266,7 @@ TEST_F(QtAccessibility, ServerManagerBoxesReadTheirLabels) {
                  {"标签4", s.标签4.widget(), "服务器名称：", QAccessible::StaticText},
                  {"标签1", s.标签1.widget(), "服务器地址：", QAccessible::StaticText},
                  {"标签5", s.标签5.widget(), "端口：", QAccessible::StaticText},
+                 {"标签6", s.标签6.widget(), "协议：", QAccessible::StaticText},
                  {"标签2", s.标签2.widget(), "用户名：", QAccessible::StaticText},
                  {"标签3", s.标签3.widget(), "密码：", QAccessible::StaticText},
              });
@@ -274,6 +276,7 @@ TEST_F(QtAccessibility, ServerManagerBoxesReadTheirLabels) {
         {s.标签4.widget(), s.组合框_服务器名称.widget()},
         {s.标签1.widget(), s.编辑框_服务器地址.widget()},
         {s.标签5.widget(), s.编辑框_端口.widget()},
+        {s.标签6.widget(), s.组合框_协议.widget()},
         {s.标签2.widget(), s.编辑框_用户名.widget()},
         {s.标签3.widget(), s.编辑框_密码.widget()},
     };
