@@ -96,7 +96,7 @@ void ServerManager::loadProfileIntoFields() {
 
 void ServerManager::saveProfile() {
     if (m_w.编辑框_服务器地址.text().empty() || m_w.组合框_服务器名称.text().empty() ||
-        m_w.编辑框_用户名.text().empty() || m_w.编辑框_密码.text().empty()) {
+        m_w.编辑框_用户名.text().empty() || passwordMissing()) {
         tell("请输入完整信息再保存", ui::MessageIcon::None);
         return;
     }
@@ -157,7 +157,7 @@ void ServerManager::deleteProfile() {
 
 void ServerManager::connectToShownServer() {
     if (m_w.编辑框_服务器地址.text().empty() || m_w.编辑框_用户名.text().empty() ||
-        m_w.编辑框_密码.text().empty()) {
+        passwordMissing()) {
         tell("请输入完整信息!", ui::MessageIcon::None);
         return;
     }
@@ -220,6 +220,12 @@ bool ServerManager::hasField(std::string_view name) const {
     const std::vector<FieldDefinition>& fields = m_deps.store.fields();
     return std::any_of(fields.begin(), fields.end(),
                        [&](const FieldDefinition& f) { return f.name == name; });
+}
+
+// An SFTP server may be logged in to with the user's SSH keys or agent alone, so its password
+// may be empty; an FTP server always needs one.
+bool ServerManager::passwordMissing() const {
+    return m_w.编辑框_密码.text().empty() && shownProtocol() != ftp_session::Protocol::Sftp;
 }
 
 ftp_session::Protocol ServerManager::shownProtocol() const {

@@ -60,6 +60,7 @@ private:
     bool hasField(std::string_view name) const;
     ftp::ConnectionFields shownFields() const;
     ftp_session::Protocol shownProtocol() const;
+    bool passwordMissing() const;
     void showProtocol(ftp_session::Protocol protocol);
     void followProtocolWithPort();
     void emptyAllBoxes();

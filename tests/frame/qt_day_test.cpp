@@ -4,11 +4,16 @@
 // chosen folder with "另存为(&L)", create a directory and fill it, rename it, delete it and the
 // uploaded folder with everything below them, delete a local file after a confirmation in
 // Chinese, keep a server in the server manager (Ctrl+G) and connect from it, close the window.
-// Checks the files on both sides, the log, the status texts and the saved settings.
+// Checks the files on both sides, the log, the status texts and the saved settings. The same day
+// is played against pyftpdlib over FTP and against OpenSSH's sshd over SFTP: over SFTP the remote
+// paths are the server's own absolute paths, starting at the served folder.
+#include <pwd.h>
+#include <unistd.h>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+
 #include <fstream>
 
 #include "app/settings_file.h"
@@ -17,6 +22,8 @@
 #include "profiles/profile_fields.h"
 #include "profiles/profile_store.h"
 #include "support/qt/qt_program.h"
+#include "support/ssh_test_setup.h"
+#include "support/sshd_process.h"
 #include "support/system/stored_server.h"
 #include "support/system/system_fixture.h"
 #include "ui/qt/qt_fixture.h"
@@ -25,9 +32,28 @@ namespace lumaro::test {
 namespace {
 
 using namespace app::settings_keys;
+using ftp_session::Protocol;
 using QtDay = QtProgram;
 
 constexpr const char* kServer = "测试服务器";
+
+// The server the day is played against, as the program meets it.
+struct DayServer {
+    std::string root;  // the login directory, as the directory box shows it
+    std::uint16_t port = 0;
+    std::string user;
+    std::string password;
+    Protocol protocol = Protocol::Ftp;
+
+    // A path below the login directory, as the server names it.
+    std::string at(const std::string& below) const {
+        return root == "/" ? "/" + below : root + "/" + below;
+    }
+    std::string connectionString(const std::string& name) const {
+        return ftp::formatConnectionString(
+            {name, "127.0.0.1", std::to_string(port), user, password, protocol});
+    }
+};
 
 class Day : public QtProgram {
 protected:
@@ -49,11 +75,12 @@ protected:
                           server->password());
     }
 
-    app::SettingsFile settings() const { return app::SettingsFile(gb(program())); }
-    std::string connectionString(const std::string& name) const {
-        return ftp::formatConnectionString({name, "127.0.0.1", std::to_string(server->port()),
-                                            server->user(), server->password()});
+    DayServer ftpServer() const {
+        return {"/", server->port(), server->user(), server->password(), Protocol::Ftp};
     }
+    void playTheDay(const DayServer& remote);
+
+    app::SettingsFile settings() const { return app::SettingsFile(gb(program())); }
     std::string status(int part) { return mw().状态条1.partText(part); }
     bool connectedTo(const std::string& name) {
         return status(0) == "连接服务器成功" && mw().window.caption() == "Lumaro——" + name;
@@ -71,7 +98,41 @@ protected:
     std::vector<std::string> logLines() { return linesOf(mw().消息框); }
 };
 
+// The same folders served by sshd over SFTP, logged in with a key the server knows; the host
+// key is known beforehand, so the connect asks nothing.
+class DayOverSftp : public Day {
+protected:
+    void SetUp() override {
+        Day::SetUp();
+        std::string error;
+        const std::string key = m_home.sshFolder() + "/id_ed25519";
+        ASSERT_TRUE(makeSshKey(key, error)) << error;
+        m_sshd =
+            SshdProcess::start(root.makeSubdir("sshd"), {.servedFolder = served().string()}, error);
+        ASSERT_TRUE(m_sshd) << error;
+        ASSERT_TRUE(m_sshd->authorize(publicKeyOf(key + ".pub")));
+        ASSERT_TRUE(m_home.addKnownHost(m_sshd->knownHostsLine()));
+        const passwd* entry = getpwuid(getuid());
+        m_remote = {gb(std::filesystem::canonical(served())), m_sshd->port(),
+                    entry != nullptr ? entry->pw_name : "root", "", Protocol::Sftp};
+        settings().write(kConnectionString, m_remote.connectionString(kServer));
+    }
+
+    SshTestHome m_home;
+    ScopedSshEnvironment m_environment{m_home.path(), ""};
+    std::unique_ptr<SshdProcess> m_sshd;
+    DayServer m_remote;
+};
+
 TEST_F(Day, FromStartToClose) {
+    playTheDay(ftpServer());
+}
+
+TEST_F(DayOverSftp, FromStartToClose) {
+    playTheDay(m_remote);
+}
+
+void Day::playTheDay(const DayServer& remote) {
     start();
     ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(sorted(localNames()), sorted({"相册", "甲.txt", "乙.doc"}));
@@ -83,7 +144,7 @@ TEST_F(Day, FromStartToClose) {
     key(Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return connectedTo(kServer); }));
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(mw().FTP目录框.text(), "/");
+    EXPECT_EQ(mw().FTP目录框.text(), remote.root);
     EXPECT_EQ(remoteNames(), (std::vector<std::string>{"资料", "欢迎.txt"}));
     EXPECT_EQ(columnTexts(mw().远程文件框, 1), (std::vector<std::string>{"", "1.5"}));
     EXPECT_EQ(status(1), "文件数:2");
@@ -91,13 +152,13 @@ TEST_F(Day, FromStartToClose) {
     // Into 资料 with a double-click, and back.
     doubleClickRow(mw().远程文件框, "资料");
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(mw().FTP目录框.text(), "/资料");
+    EXPECT_EQ(mw().FTP目录框.text(), remote.at("资料"));
     EXPECT_EQ(remoteNames(), std::vector<std::string>{"说明.txt"});
     EXPECT_EQ(status(1), "文件数:1");
     EXPECT_TRUE(mw().远程文件框.isEnabled());
     press(qt().反退钮.widget());
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(mw().FTP目录框.text(), "/");
+    EXPECT_EQ(mw().FTP目录框.text(), remote.root);
     EXPECT_EQ(remoteNames(), (std::vector<std::string>{"资料", "欢迎.txt"}));
     EXPECT_TRUE(mw().反退钮.isEnabled());
 
@@ -156,7 +217,7 @@ TEST_F(Day, FromStartToClose) {
               mw().远程文件框.findRow("欢迎.txt", false));
     doubleClickRow(mw().远程文件框, "新目录");
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(mw().FTP目录框.text(), "/新目录");
+    EXPECT_EQ(mw().FTP目录框.text(), remote.at("新目录"));
     EXPECT_TRUE(remoteNames().empty());
     clickRows(mw().上传文件框, {"甲.txt"});
     press(qt().上传钮.widget());
@@ -165,7 +226,7 @@ TEST_F(Day, FromStartToClose) {
         sameBytes(local() / native("甲.txt"), served() / native("新目录") / native("甲.txt")));
     press(qt().反退钮.widget());
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(mw().FTP目录框.text(), "/");
+    EXPECT_EQ(mw().FTP目录框.text(), remote.root);
 
     clickRows(mw().远程文件框, {"新目录"});
     user->clearSeen();
@@ -187,10 +248,12 @@ TEST_F(Day, FromStartToClose) {
     ASSERT_TRUE(waitUntil([&] { return idle() && status(1) != "正在删除文件..."; }));
     EXPECT_TRUE(user->seen().empty());
     EXPECT_EQ(status(1), "删除文件：6个");
-    EXPECT_EQ(sorted(logLines()),
-              sorted({"删除“/旧目录/甲.txt”文件成功", "删除“/旧目录”目录成功",
-                      "删除“/相册/a.jpg”文件成功", "删除“/相册/2019/b.jpg”文件成功",
-                      "删除“/相册/2019”目录成功", "删除“/相册”目录成功"}));
+    EXPECT_EQ(sorted(logLines()), sorted({"删除“" + remote.at("旧目录/甲.txt") + "”文件成功",
+                                          "删除“" + remote.at("旧目录") + "”目录成功",
+                                          "删除“" + remote.at("相册/a.jpg") + "”文件成功",
+                                          "删除“" + remote.at("相册/2019/b.jpg") + "”文件成功",
+                                          "删除“" + remote.at("相册/2019") + "”目录成功",
+                                          "删除“" + remote.at("相册") + "”目录成功"}));
     EXPECT_FALSE(std::filesystem::exists(served() / native("旧目录")));
     EXPECT_FALSE(std::filesystem::exists(served() / native("相册")));
     EXPECT_EQ(sorted(remoteNames()), sorted({"资料", "欢迎.txt", "甲.txt", "乙.doc"}));
@@ -216,9 +279,10 @@ TEST_F(Day, FromStartToClose) {
     EXPECT_EQ(sw.编辑框_端口.text(), "21");
     sw.组合框_服务器名称.setText("本机");
     sw.编辑框_服务器地址.setText("127.0.0.1");
-    sw.编辑框_端口.setText(std::to_string(server->port()));
-    sw.编辑框_用户名.setText(server->user());
-    sw.编辑框_密码.setText(server->password());
+    sw.组合框_协议.setSelectedIndex(remote.protocol == Protocol::Sftp ? 1 : 0);
+    sw.编辑框_端口.setText(std::to_string(remote.port));
+    sw.编辑框_用户名.setText(remote.user);
+    sw.编辑框_密码.setText(remote.password);
     user->clearSeen();
     press(windows->server.按钮4.widget());  // "保存"
     ASSERT_EQ(user->seen().size(), 1u);
@@ -233,12 +297,12 @@ TEST_F(Day, FromStartToClose) {
     EXPECT_EQ(sorted(remoteNames()), sorted({"资料", "欢迎.txt", "甲.txt", "乙.doc"}));
 
     // Close the window: the connection goes, the remote directory is kept.
-    mw().FTP目录框.setText("/资料");
+    mw().FTP目录框.setText(remote.at("资料"));
     frame->close();
     ui::qt::pump();
     EXPECT_FALSE(mw().window.isOpen());
-    EXPECT_EQ(settings().read(kServerDirectory), "/资料");
-    EXPECT_EQ(settings().read(kConnectionString), connectionString("本机"));
+    EXPECT_EQ(settings().read(kServerDirectory), remote.at("资料"));
+    EXPECT_EQ(settings().read(kConnectionString), remote.connectionString("本机"));
     EXPECT_EQ(settings().read(kLocalDirectories), gb(local()));
     EXPECT_EQ(settings().read(kAutoConnect), "");
 
@@ -254,9 +318,11 @@ TEST_F(Day, FromStartToClose) {
     store.goFirst();
     ASSERT_TRUE(store.find({profiles::kFieldName, "本机"}));
     EXPECT_EQ(store.readField(profiles::kFieldAddress), "127.0.0.1");
-    EXPECT_EQ(store.readField(profiles::kFieldPort), std::to_string(server->port()));
-    EXPECT_EQ(store.readField(profiles::kFieldUser), server->user());
-    EXPECT_EQ(store.readField(profiles::kFieldPassword), server->password());
+    EXPECT_EQ(store.readField(profiles::kFieldPort), std::to_string(remote.port));
+    EXPECT_EQ(store.readField(profiles::kFieldUser), remote.user);
+    EXPECT_EQ(store.readField(profiles::kFieldPassword), remote.password);
+    EXPECT_EQ(store.readField(profiles::kFieldProtocol),
+              remote.protocol == Protocol::Sftp ? "SFTP" : "FTP");
 }
 
 }  // namespace

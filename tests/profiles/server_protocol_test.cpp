@@ -188,6 +188,35 @@ TEST_F(ServerProtocolTest, ConnectLeavesTheProtocolForTheConnect) {
     }
 }
 
+// An SFTP server may be logged in to with the user's keys alone: it is saved and connected to
+// with an empty password. An FTP server still needs one.
+TEST_F(ServerProtocolTest, OnlyAnSftpServerMayHaveAnEmptyPassword) {
+    struct Case {
+        int protocol;
+        std::vector<test::Message> saved;
+        std::vector<test::Message> connected;
+        std::string connection;
+    };
+    const Case cases[] = {
+        {kFtp, {test::plain("请输入完整信息再保存")}, {test::plain("请输入完整信息!")}, "<absent>"},
+        {kSftp, {test::info("已保存")}, {}, "n|127.0.0.1|1/sftp|me|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        open();
+        pickProtocol(c.protocol);
+        scene.fill({"n", "127.0.0.1", "1", "me", ""});
+        server.按钮4.userClick();
+        EXPECT_EQ(scene.takeMessages(), c.saved);
+        server.按钮3.userClick();
+        scene.connects();
+        EXPECT_EQ(scene.takeMessages(), c.connected);
+        EXPECT_EQ(scene.setting(keys::kConnectionString), c.connection);
+        server.按钮2.userClick();
+    }
+    EXPECT_EQ(storedProtocols(), std::vector<std::string>{"SFTP"});
+}
+
 // A field added to an open file: kept at once, empty in every record, and refused when it
 // cannot be one.
 TEST(ProfileStoreAppendField, AddsAnEmptyColumnOnceAndOnlyToAnOpenFile) {
