@@ -6,6 +6,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -226,6 +228,35 @@ TEST_F(SftpClientTest, ASessionTheServerClosedIsLoggedInAgainByTheNextOperation)
         EXPECT_EQ(toldAgain, 1);
         EXPECT_TRUE(m_client.isConnected());
     }
+}
+
+// The server goes away in the middle of a download: the bytes that came stay, and the next
+// download of the same, unchanged file continues after them and leaves it whole.
+TEST_F(SftpClientTest, ADownloadCutByTheServerContinuesFromItsBytes) {
+    knowTheServer();
+    ASSERT_TRUE(connect());
+    const fs::path remote = fs::path(m_served) / "big.bin";
+    test::makeFile(remote, 256ull * 1024 * 1024, true);
+    const fs::path local = m_work.path() / "big.bin";
+    std::atomic<std::uint64_t> received{0};
+    bool firstOk = true;
+    std::thread worker(
+        [&] { firstOk = m_client.downloadFile("big.bin", local.string(), &received); });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received.load() < 4 * 1024 * 1024 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_sshd->stop();
+    worker.join();
+    ASSERT_FALSE(firstOk) << "the file was whole before the server went away";
+    EXPECT_FALSE(fs::exists(local));
+    std::string error;
+    ASSERT_TRUE(m_sshd->startAgain(error)) << error;
+    std::uint64_t continuedFrom = 0;
+    ASSERT_TRUE(m_client.downloadFile("big.bin", local.string(), nullptr, &continuedFrom))
+        << m_client.lastError().message;
+    EXPECT_GT(continuedFrom, 0u);
+    EXPECT_TRUE(test::sameBytes(remote, local));
 }
 
 }  // namespace
