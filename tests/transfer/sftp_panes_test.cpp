@@ -6,6 +6,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/settings_file.h"
 #include "ftp/connection_manager.h"
 #include "ftp/connection_string.h"
@@ -13,6 +16,7 @@
 #include "support/ssh_test_setup.h"
 #include "support/sshd_process.h"
 #include "transfer/transfer_scene.h"
+#include "transfer/transfer_texts.h"
 
 namespace lumaro::test {
 namespace {
@@ -180,6 +184,53 @@ TEST_F(SftpPanes, AChangedHostKeyIsRefusedWithoutAQuestion) {
     EXPECT_FALSE(f.process().connection.isConnected());
     EXPECT_TRUE(logged(ftp::kHostKeyChangedLog));
 }
+
+// sshd goes down in the middle of the second of three files and comes back on its port while
+// the run waits for it: the run logs in again and finishes every file whole, each logged once.
+class SftpRunRestart : public SftpPanes, public testing::WithParamInterface<bool> {};
+
+TEST_P(SftpRunRestart, TheRunWaitsForTheServerAndGoesOn) {
+    const bool download = GetParam();
+    knowTheServer();
+    const Texts names = {"one.bin", "two.bin", "three.bin"};
+    for (const std::string& name : names) {
+        // Large enough that the second file is still moving when sshd is stopped.
+        makeFile((download ? served : local) / name, 96ull * 1024 * 1024, download);
+    }
+    open();
+    ASSERT_TRUE(selectOnly(download ? f.ui().远程文件框 : f.ui().上传文件框, names));
+    (download ? f.ui().下载钮 : f.ui().上传钮).userClick();
+    const auto count = [this](const std::string& part) {
+        const Texts lines = f.user().logLines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    const std::string success = download ? "下载成功" : "上传成功";
+    for (int i = 0; i < 6000 && count(success) < 1; ++i) {  // bounded, for a broken build
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(count(success), 1);
+    sshd->stop();  // in the middle of the second file
+    for (int i = 0; i < 3000 && count("秒后重新连接") == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string error;
+    ASSERT_TRUE(sshd->startAgain(error)) << error;
+    f.waitForWorkers();
+
+    for (const std::string& name : names) {
+        EXPECT_TRUE(sameBytes(local / name, served / name)) << name;
+    }
+    EXPECT_EQ(count(success), 3);
+    EXPECT_EQ(count("失败"), 0);
+    EXPECT_GE(count("秒后重新连接"), 1);
+    EXPECT_EQ(f.status(app::kCountsPart),
+              download ? transfer::selectionSummaryText(3, 0) : transfer::uploadSummaryText(3, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SftpRunRestart, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Download" : "Upload"; });
 
 }  // namespace
 }  // namespace lumaro::test
