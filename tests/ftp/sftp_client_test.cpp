@@ -240,8 +240,13 @@ TEST_F(SftpClientTest, ADownloadCutByTheServerContinuesFromItsBytes) {
     const fs::path local = m_work.path() / "big.bin";
     std::atomic<std::uint64_t> received{0};
     bool firstOk = true;
-    std::thread worker(
-        [&] { firstOk = m_client.downloadFile("big.bin", local.string(), &received); });
+    bool lost = false;
+    ftp_session::FtpError why;
+    std::thread worker([&] {
+        firstOk = m_client.downloadFile("big.bin", local.string(), &received);
+        lost = m_client.lastFailureLostConnection();
+        why = m_client.lastError();
+    });
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (received.load() < 4 * 1024 * 1024 && std::chrono::steady_clock::now() < bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -249,6 +254,8 @@ TEST_F(SftpClientTest, ADownloadCutByTheServerContinuesFromItsBytes) {
     m_sshd->stop();
     worker.join();
     ASSERT_FALSE(firstOk) << "the file was whole before the server went away";
+    // A run waits for the server and tries again only after a failure it knows as a loss.
+    EXPECT_TRUE(lost) << ftp_session::errorKindName(why.kind) << ": " << why.message;
     EXPECT_FALSE(fs::exists(local));
     std::string error;
     ASSERT_TRUE(m_sshd->startAgain(error)) << error;
