@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ftp/cli_run.h"
 #include "support/files.h"
 #include "support/ssh_test_setup.h"
 #include "support/sshd_process.h"
@@ -19,20 +20,6 @@ namespace lumaro::ftp {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
 
 std::string loginName() {
     const passwd* entry = getpwuid(getuid());
@@ -53,19 +40,9 @@ protected:
 
     // Runs lumaro-ftp over SFTP with its own home and no agent; `args` already quoted.
     RunResult run(const std::string& args) {
-        const fs::path out = m_work.path() / "cli-out", err = m_work.path() / "cli-err";
-        const std::string command = "env -u SSH_AUTH_SOCK HOME=" + quote(m_home.path()) + " " +
-                                    quote(std::string(LUMARO_BINARY_DIR) + "/lumaro-ftp") +
-                                    " --protocol sftp -H 127.0.0.1 -P " +
-                                    std::to_string(m_sshd->port()) + " -u " + quote(loginName()) +
-                                    " -i " + quote(m_key) + " " + args + " </dev/null >" +
-                                    quote(out) + " 2>" + quote(err);
-        RunResult r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = test::readFile(out);
-        r.err = test::readFile(err);
-        return r;
+        return runLumaroFtp(m_work, "env -u SSH_AUTH_SOCK HOME=" + quote(m_home.path()) + " ",
+                            "--protocol sftp -H 127.0.0.1 -P " + std::to_string(m_sshd->port()) +
+                                " -u " + quote(loginName()) + " -i " + quote(m_key) + " " + args);
     }
     std::string hostInKnownHosts() const { return "[127.0.0.1]:" + std::to_string(m_sshd->port()); }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ftp/cli_run.h"
 #include "platform/text/encoding.h"
 #include "support/ftp_server_process.h"
 #include "support/temp_dir.h"
@@ -19,32 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
 // Runs lumaro-ftp with `args` (already quoted), stdin from `input` when given.
 RunResult run(const test::TempDir& dir, const std::string& args, const std::string& input = "") {
-    fs::path in = dir.path() / "cli-in", out = dir.path() / "cli-out", err = dir.path() / "cli-err";
-    test::writeFile(in, input);
-    std::string command = quote(std::string(LUMARO_BINARY_DIR) + "/lumaro-ftp") + " " + args +
-                          " <" + quote(in) + " >" + quote(out) + " 2>" + quote(err);
-    RunResult r;
-    int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = test::readFile(out);
-    r.err = test::readFile(err);
-    return r;
+    return runLumaroFtp(dir, "", args, input);
 }
 
 TEST(LumaroFtpCli, ParseListPrintsParsedEntries) {

@@ -1,5 +1,7 @@
 #include "platform/ftp_session/ftp_error.h"
 
+#include <cerrno>
+
 namespace lumaro::ftp_session {
 
 const char* errorKindName(FtpErrorKind kind) {
@@ -50,6 +52,21 @@ const char* errorKindName(FtpErrorKind kind) {
             return "host key changed";
     }
     return "unknown";
+}
+
+ConnectFailure connectFailureOf(int errorNumber) {
+    switch (errorNumber) {
+        case ECONNREFUSED:
+            return ConnectFailure::Refused;
+        case ETIMEDOUT:
+            return ConnectFailure::TimedOut;
+        case ENETUNREACH:
+            return ConnectFailure::NetworkUnreachable;
+        case EHOSTUNREACH:
+            return ConnectFailure::HostUnreachable;
+        default:
+            return ConnectFailure::Other;
+    }
 }
 
 }  // namespace lumaro::ftp_session

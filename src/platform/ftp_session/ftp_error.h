@@ -55,4 +55,7 @@ struct FtpError {
 
 const char* errorKindName(FtpErrorKind kind);
 
+// What a failed TCP connect's errno value says for the user.
+ConnectFailure connectFailureOf(int errorNumber);
+
 }  // namespace lumaro::ftp_session

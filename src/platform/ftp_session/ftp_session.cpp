@@ -14,25 +14,7 @@
 
 namespace lumaro::ftp_session {
 
-namespace {
-
-// What a failed TCP connect's errno value says for the user.
-ConnectFailure connectFailureOf(int errorNumber) {
-    switch (errorNumber) {
-        case ECONNREFUSED:
-            return ConnectFailure::Refused;
-        case ETIMEDOUT:
-            return ConnectFailure::TimedOut;
-        case ENETUNREACH:
-            return ConnectFailure::NetworkUnreachable;
-        case EHOSTUNREACH:
-            return ConnectFailure::HostUnreachable;
-        default:
-            return ConnectFailure::Other;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FtpSession::FtpSession(FtpTimeouts timeouts) : m_timeouts(timeouts) {
     m_conn.names.setNameBook(m_nameBook);

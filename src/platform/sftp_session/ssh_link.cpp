@@ -36,21 +36,6 @@ FtpError aborted() {
     return failure(FtpErrorKind::Aborted, "aborted");
 }
 
-ConnectFailure connectFailureOf(int errorNumber) {
-    switch (errorNumber) {
-        case ECONNREFUSED:
-            return ConnectFailure::Refused;
-        case ETIMEDOUT:
-            return ConnectFailure::TimedOut;
-        case ENETUNREACH:
-            return ConnectFailure::NetworkUnreachable;
-        case EHOSTUNREACH:
-            return ConnectFailure::HostUnreachable;
-        default:
-            return ConnectFailure::Other;
-    }
-}
-
 // Where the link goes once the user's SSH configuration had its say.
 struct Target {
     std::string host;  // the HostName for an alias, else the host as given
