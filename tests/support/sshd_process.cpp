@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -128,12 +129,17 @@ bool SshdProcess::launch(std::string& error) {
 
 void SshdProcess::stop() {
     if (m_pid > 0) {
+        // The listener is frozen first, so that a client coming back at once is not taken in
+        // by a server on its way down (its new connection would outlive the listener). What
+        // waits in its backlog is reset when it goes, as when a machine goes down.
+        ::kill(m_pid, SIGSTOP);
         std::vector<pid_t> connections;
         collectDescendants(m_pid, connections);
         for (const pid_t pid : connections) {
             ::kill(pid, SIGKILL);
         }
-        stopServer(m_pid);
+        ::kill(-m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
     }
 }

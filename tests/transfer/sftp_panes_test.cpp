@@ -235,10 +235,7 @@ TEST_P(SftpRunRestart, TheRunWaitsForTheServerAndGoesOn) {
               download ? transfer::selectionSummaryText(3, 0) : transfer::uploadSummaryText(3, 0));
 }
 
-// Downloads are not in the table yet: a download run cut over SFTP sometimes fails the file
-// it was on after the new login (the retried file arrives whole on the wire, then the client
-// reports the connection reset), a fault still to be found.
-INSTANTIATE_TEST_SUITE_P(Directions, SftpRunRestart, testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(Directions, SftpRunRestart, testing::Bool(),
                          [](const auto& info) { return info.param ? "Download" : "Upload"; });
 
 }  // namespace
