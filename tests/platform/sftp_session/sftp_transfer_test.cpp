@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -22,16 +23,21 @@ int openLocal(const std::string& path, int flags = O_CREAT | O_RDWR | O_TRUNC) {
     return ::open(path.c_str(), flags, 0600);
 }
 
-// Counts the writes a session makes on its transport: the round trips an operation costs.
+// Counts the writes a session makes on its transport (the round trips an operation costs)
+// and keeps the smallest size a receive asked for.
 class CountingTransport final : public sftp_session::SftpTransport {
 public:
-    CountingTransport(std::unique_ptr<SftpTransport> inner, std::atomic<int>& sends)
-        : m_inner(std::move(inner)), m_sends(sends) {}
+    CountingTransport(std::unique_ptr<SftpTransport> inner, std::atomic<int>& sends,
+                      std::atomic<std::size_t>* smallestAsked = nullptr)
+        : m_inner(std::move(inner)), m_sends(sends), m_smallestAsked(smallestAsked) {}
     bool send(std::string_view data) override {
         ++m_sends;
         return m_inner->send(data);
     }
     long receive(char* buffer, std::size_t size, std::chrono::milliseconds timeout) override {
+        if (m_smallestAsked != nullptr && size < m_smallestAsked->load()) {
+            m_smallestAsked->store(size);
+        }
         return m_inner->receive(buffer, size, timeout);
     }
     bool isOpen() override { return m_inner->isOpen(); }
@@ -41,6 +47,7 @@ public:
 private:
     std::unique_ptr<SftpTransport> m_inner;
     std::atomic<int>& m_sends;
+    std::atomic<std::size_t>* m_smallestAsked;
 };
 
 // Reads what a download writes into a pipe, so the test decides how far it can get.
@@ -137,6 +144,52 @@ TEST_F(SftpTransferTest, ASmallStoreSendsItsWritesAndCloseTogetherAfterOpen) {
     ::close(fd);
     EXPECT_EQ(sends.load() - before, 2);  // OPEN; then WRITE and CLOSE in one
     EXPECT_EQ(readFile(disk("small.txt")), "small file");
+}
+
+// libssh opens the channel's window as wide as a read asks for: small reads would hold a
+// download far away to a small window's worth per round trip.
+TEST_F(SftpTransferTest, EveryReceiveAsksForAWideWindow) {
+    std::atomic<int> sends{0};
+    std::atomic<std::size_t> smallestAsked{SIZE_MAX};
+    SftpServerPipe server(m_root.str());
+    sftp_session::SftpSession session(
+        {}, [&](const sftp_session::SshLinkRequest& request, ftp_session::AbortSignal& abort) {
+            sftp_session::SshLinkResult link = server.opener()(request, abort);
+            link.transport = std::make_unique<CountingTransport>(std::move(link.transport), sends,
+                                                                 &smallestAsked);
+            return link;
+        });
+    ASSERT_TRUE(session.connect("localhost", 0, "", ""));
+    const std::string bytes = patternBytes(5 * 1024 * 1024 + 3, 7);
+    ASSERT_TRUE(writeFile(disk("big.bin"), bytes));
+    TempDir local;
+    const int fd = openLocal(local.child("big.bin"));
+    ASSERT_TRUE(session.retrieve("big.bin", fd)) << session.lastError().message;
+    ::close(fd);
+    EXPECT_EQ(readFile(local.child("big.bin")), bytes);
+    EXPECT_GE(smallestAsked.load(), std::size_t{2 * 1024 * 1024});
+}
+
+// The READ of the file's bytes and the one that finds its end go out together.
+TEST_F(SftpTransferTest, ASmallRetrieveReadsTheFileAndItsEndInOneRoundTrip) {
+    std::atomic<int> sends{0};
+    SftpServerPipe server(m_root.str());
+    sftp_session::SftpSession session(
+        {}, [&](const sftp_session::SshLinkRequest& request, ftp_session::AbortSignal& abort) {
+            sftp_session::SshLinkResult link = server.opener()(request, abort);
+            link.transport = std::make_unique<CountingTransport>(std::move(link.transport), sends);
+            return link;
+        });
+    ASSERT_TRUE(session.connect("localhost", 0, "", ""));
+    const std::string bytes = patternBytes(1024, 3);
+    ASSERT_TRUE(writeFile(disk("small.bin"), bytes));
+    TempDir local;
+    const int fd = openLocal(local.child("small.bin"));
+    const int before = sends.load();
+    ASSERT_TRUE(session.retrieve("small.bin", fd)) << session.lastError().message;
+    ::close(fd);
+    EXPECT_EQ(sends.load() - before, 3);  // STAT and OPEN; the READs; CLOSE, not awaited
+    EXPECT_EQ(readFile(local.child("small.bin")), bytes);
 }
 
 TEST_F(SftpTransferTest, RetrieveFromContinuesAndStartsOverWhenTheLocalPartIsLonger) {
