@@ -54,6 +54,8 @@ public:
     std::uint32_t newId();
     // Adds a built packet to what goes out at the next flush (or await).
     void queue(std::string packet);
+    // Bytes queued and not yet sent.
+    std::size_t queuedBytes() const { return m_out.size(); }
     bool flush();
     // Waits for the reply to request `id` (sending what is queued first).
     bool await(std::uint32_t id, SftpReply& reply, std::chrono::milliseconds timeout);
