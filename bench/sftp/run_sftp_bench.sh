@@ -3,6 +3,18 @@
 # started here on loopback with host keys made for the run. Not a test: it prints medians,
 # ratios and peak memory only.
 #
+# measured on a shared 2-core Debian 12 machine (libssh 0.10.6, OpenSSH 9.2p1, files in
+# /dev/shm), RUNS=2, SIZE_MB=256, FILES=1000; medians, ratio = sftp time / our time:
+#   loopback: upload 256 MiB     lumaro  1.82 s  peak 17 MB   sftp  2.59 s  ratio 1.42
+#   loopback: download 256 MiB   lumaro  0.84 s  peak 13 MB   sftp  1.29 s  ratio 1.54
+#   20 ms: upload 64 MiB         lumaro  1.52 s               sftp  1.79 s  ratio 1.18
+#   20 ms: download 64 MiB       lumaro  0.96 s               sftp  1.47 s  ratio 1.53
+#   20 ms: upload 1000 x 1 KB    lumaro 45.2 s                sftp 67.1 s   ratio 1.49
+#   20 ms: download 1000 x 1 KB  lumaro 45.5 s                sftp 89.1 s   ratio 1.96
+# A small file costs us two round trips each way (OPEN, then WRITE and CLOSE; STAT and OPEN,
+# then the READs), against three to four for sftp; going lower needs the next files' OPENs
+# sent before this file's replies, which the engines do not do yet.
+#
 #   bench/sftp/run_sftp_bench.sh [BUILD_DIR] [RUNS]
 #
 # - one file of SIZE_MB (default 256) MiB each way on loopback: lumaro-ftp put / get against
