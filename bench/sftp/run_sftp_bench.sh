@@ -3,6 +3,18 @@
 # started here on loopback with host keys made for the run. Not a test: it prints medians,
 # ratios and peak memory only.
 #
+# measured on a shared 2-core Debian 12 machine (libssh 0.10.6, OpenSSH 9.2p1, files in
+# /dev/shm), RUNS=2, SIZE_MB=256, FILES=1000; medians, ratio = sftp time / our time:
+#   loopback: upload 256 MiB     lumaro  1.82 s  peak 17 MB   sftp  2.59 s  ratio 1.42
+#   loopback: download 256 MiB   lumaro  0.84 s  peak 13 MB   sftp  1.29 s  ratio 1.54
+#   20 ms: upload 64 MiB         lumaro  1.52 s               sftp  1.79 s  ratio 1.18
+#   20 ms: download 64 MiB       lumaro  0.96 s               sftp  1.47 s  ratio 1.53
+#   20 ms: upload 1000 x 1 KB    lumaro 45.2 s                sftp 67.1 s   ratio 1.49
+#   20 ms: download 1000 x 1 KB  lumaro 45.5 s                sftp 89.1 s   ratio 1.96
+# A small file costs us two round trips each way (OPEN, then WRITE and CLOSE; STAT and OPEN,
+# then the READs), against three to four for sftp; going lower needs the next files' OPENs
+# sent before this file's replies, which the engines do not do yet.
+#
 #   bench/sftp/run_sftp_bench.sh [BUILD_DIR] [RUNS]
 #
 # - one file of SIZE_MB (default 256) MiB each way on loopback: lumaro-ftp put / get against
@@ -55,6 +67,8 @@ cp "$home/.ssh/id_ed25519.pub" "$work/authorized_keys"
 user=$(id -un)
 port=$(free_port)
 [ "$(id -u)" -ne 0 ] || mkdir -p /run/sshd
+# The session starts in the server folder: the program lists the folder of FTP目录框 only when
+# it lies under the folder the server starts it in, else the server's own.
 cat >"$work/sshd_config" <<CONF
 Port $port
 ListenAddress 127.0.0.1
@@ -66,7 +80,7 @@ PermitRootLogin yes
 PasswordAuthentication no
 KbdInteractiveAuthentication no
 UsePAM no
-Subsystem sftp internal-sftp
+Subsystem sftp internal-sftp -d $work/srv
 CONF
 setsid /usr/sbin/sshd -D -e -f "$work/sshd_config" 2>"$work/sshd.log" &
 pids+=($!)
@@ -101,19 +115,19 @@ stop_proxy() {
 trap 'stop_proxy; cleanup' EXIT
 
 # The peers: sftp with the same key and known_hosts, nothing of the machine's configuration.
-sftp_batch() {  # PORT BATCH_FILE
-    sftp -q -b "$2" -F /dev/null -i "$home/.ssh/id_ed25519" \
-        -o UserKnownHostsFile="$home/.ssh/known_hosts" -o GlobalKnownHostsFile=/dev/null \
-        -o BatchMode=yes -P "$1" "$user@127.0.0.1"
+# Commands as arrays, not functions: /usr/bin/time runs programs only.
+sftp_batch() {  # PORT BATCH_FILE: sets `cmd` to the sftp command that runs the batch
+    cmd=(sftp -q -b "$2" -F /dev/null -i "$home/.ssh/id_ed25519"
+        -o UserKnownHostsFile="$home/.ssh/known_hosts" -o GlobalKnownHostsFile=/dev/null
+        -o BatchMode=yes -P "$1" "$user@127.0.0.1")
 }
-ours() { HOME="$home" SSH_AUTH_SOCK= "$@"; }
-lumaro_ftp() {  # PORT COMMAND...
-    local p=$1
-    shift
-    ours "$lumaro" --protocol sftp -H 127.0.0.1 -P "$p" -u "$user" "$@"
+ours=(env HOME="$home" SSH_AUTH_SOCK=)
+lumaro_ftp() {  # PORT: sets `cmd` to lumaro-ftp on that port, the command words to follow
+    cmd=("${ours[@]}" "$lumaro" --protocol sftp -H 127.0.0.1 -P "$1" -u "$user")
 }
 
-# pair N OURS PEER OURS_COMMAND -- PEER_COMMAND: N runs taking turns, each after `prepare`.
+# pair N OURS PEER OURS_COMMAND -- PEER_COMMAND: N runs taking turns, each after `prepare`; the
+# peer goes first, so that what ours wrote is still there to be checked after the last run.
 pair() {
     local n=$1 a=$2 b=$3
     shift 3
@@ -125,8 +139,8 @@ pair() {
     shift
     second=("$@")
     for _ in $(seq "$n"); do
-        run_once "$a" "${first[@]}"
         run_once "$b" "${second[@]}"
+        run_once "$a" "${first[@]}"
     done
     settle_medians "$a" "$b"
 }
@@ -156,48 +170,51 @@ same_or_say() {  # A B: says when two files differ after a run
 }
 
 # --- one big file each way ----------------------------------------------------------------
-one_file() {  # LABEL PORT NAME MB
-    local label=$1 p=$2 name=$3 mb=$4 bytes=$(($4 * 1024 * 1024))
-    echo "put $work/local/$name $srv/up-sftp.bin" >"$work/put.batch"
-    echo "get $srv/$name $work/dl/down-sftp.bin" >"$work/get.batch"
+one_file() {  # LABEL KEY PORT FILE MB (KEY: LABEL without spaces, for the sample names)
+    local label=$1 key=$2 p=$3 file=$4 mb=$5 bytes=$(($5 * 1024 * 1024))
+    local peer ourside
+    echo "put $work/local/$file $srv/up-sftp.bin" >"$work/put.batch"
+    echo "get $srv/$file $work/dl/down-sftp.bin" >"$work/get.batch"
     prepare="rm -f '$srv/up-lumaro.bin' '$srv/up-sftp.bin'"
-    pair "$runs" "put-$label-lumaro" "put-$label-sftp" \
-        lumaro_ftp "$p" put "$work/local/$name" "$srv/up-lumaro.bin" -- \
-        sftp_batch "$p" "$work/put.batch"
-    report "$label: upload $mb MiB" "$bytes" "put-$label-lumaro" "put-$label-sftp" sftp
-    same_or_say "$work/local/$name" "$srv/up-lumaro.bin"
+    lumaro_ftp "$p"
+    ourside=("${cmd[@]}")
+    sftp_batch "$p" "$work/put.batch"
+    pair "$runs" "put-$key-lumaro" "put-$key-sftp" \
+        "${ourside[@]}" put "$work/local/$file" "$srv/up-lumaro.bin" -- "${cmd[@]}"
+    report "$label: upload $mb MiB" "$bytes" "put-$key-lumaro" "put-$key-sftp" sftp
+    same_or_say "$work/local/$file" "$srv/up-lumaro.bin"
     prepare="rm -f '$work/dl/down-lumaro.bin' '$work/dl/down-sftp.bin'"
-    pair "$runs" "get-$label-lumaro" "get-$label-sftp" \
-        lumaro_ftp "$p" get "$srv/$name" "$work/dl/down-lumaro.bin" -- \
-        sftp_batch "$p" "$work/get.batch"
-    report "$label: download $mb MiB" "$bytes" "get-$label-lumaro" "get-$label-sftp" sftp
-    same_or_say "$srv/$name" "$work/dl/down-lumaro.bin"
+    sftp_batch "$p" "$work/get.batch"
+    pair "$runs" "get-$key-lumaro" "get-$key-sftp" \
+        "${ourside[@]}" get "$srv/$file" "$work/dl/down-lumaro.bin" -- "${cmd[@]}"
+    report "$label: download $mb MiB" "$bytes" "get-$key-lumaro" "get-$key-sftp" sftp
+    same_or_say "$srv/$file" "$work/dl/down-lumaro.bin"
 }
 
 echo
 echo "== loopback ($runs runs each; medians) =="
-one_file loopback "$port" big.bin "$size_mb"
+one_file loopback loopback "$port" big.bin "$size_mb"
 
 echo
 echo "== through the proxy at 20 ms round trip ($runs runs each; medians) =="
 start_proxy
-one_file "20 ms" "$proxy_port" slow.bin "$slow_mb"
+one_file "20 ms" 20ms "$proxy_port" slow.bin "$slow_mb"
 
 # --- many small files ---------------------------------------------------------------------
-engine=(ours "$bench" 127.0.0.1 "$proxy_port/sftp" "$user" "")
+engine=("${ours[@]}" "$bench" 127.0.0.1 "$proxy_port/sftp" "$user" "")
 echo "put -r $work/local/tree $srv/up-sftp" >"$work/putr.batch"
 prepare="rm -rf '$srv/tree-up' '$srv/up-sftp' '$srv/up-lftp'; mkdir -p '$srv/tree-up'"
+sftp_batch "$proxy_port" "$work/putr.batch"
 pair "$runs" "putr-lumaro" "putr-sftp" \
-    "${engine[@]}" upload "$work/local" tree "$srv/tree-up" -- \
-    sftp_batch "$proxy_port" "$work/putr.batch"
+    "${engine[@]}" upload "$work/local" tree "$srv/tree-up" -- "${cmd[@]}"
 report "20 ms: upload $files x 1 KB, 10 folders" 0 "putr-lumaro" "putr-sftp" sftp
 diff -r "$work/local/tree" "$srv/tree-up/tree" >/dev/null || echo "  the uploaded tree differs" >&2
 
 echo "get -r $srv/flat $work/dl/flat-sftp" >"$work/getr.batch"
 prepare="rm -rf '$work/dl'; mkdir -p '$work/dl/flat'"
+sftp_batch "$proxy_port" "$work/getr.batch"
 pair "$runs" "getr-lumaro" "getr-sftp" \
-    "${engine[@]}" download-all "$srv/flat" "$work/dl/flat" -- \
-    sftp_batch "$proxy_port" "$work/getr.batch"
+    "${engine[@]}" download-all "$srv/flat" "$work/dl/flat" -- "${cmd[@]}"
 report "20 ms: download $files x 1 KB, 1 folder" 0 "getr-lumaro" "getr-sftp" sftp
 diff -r "$srv/flat" "$work/dl/flat" >/dev/null || echo "  the downloaded files differ" >&2
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -146,9 +147,11 @@ bool SftpSession::readInto(const std::string& handle, int fd, std::uint64_t offs
     return true;
 }
 
-// READs of m_state.readChunk bytes, kRequestsInFlight of them out at once, up to one past the size
-// (its end of file ends the file; a file grown meanwhile is read on to its new end). A short
-// answer is asked again for the rest before anything after it is written.
+// READs of m_state.readChunk bytes, kRequestsInFlight of them out at once, the last before the
+// size ending at the size, then one from the size on (its end of file ends the file; a file
+// grown meanwhile is read on to its new end). A short answer is asked again for the rest
+// before anything after it is written. A file that fits one READ so costs one round trip:
+// its bytes and its end of file come together, with no short answer to ask again.
 bool SftpSession::readFile(const std::string& handle, int fd, std::uint64_t offset,
                            std::optional<std::uint64_t> size,
                            std::atomic<std::uint64_t>* received) {
@@ -170,8 +173,12 @@ bool SftpSession::readFile(const std::string& handle, int fd, std::uint64_t offs
     bool ended = false;
     while (true) {
         while (!ended && inFlight.size() < kRequestsInFlight && (!size || next <= *size)) {
-            inFlight.push_back(ask(next, m_state.readChunk));
-            next += m_state.readChunk;
+            std::uint32_t length = m_state.readChunk;
+            if (size && next < *size) {
+                length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, *size - next));
+            }
+            inFlight.push_back(ask(next, length));
+            next += length;
         }
         if (inFlight.empty()) {
             if (ended) {

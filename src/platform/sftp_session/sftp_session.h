@@ -49,6 +49,8 @@ inline constexpr std::size_t kRequestsInFlight = 64;
 inline constexpr std::uint32_t kDefaultChunk = 32 * 1024;
 // The longest READ or WRITE asked for even when the server would take more.
 inline constexpr std::uint32_t kMaxChunk = 255 * 1024;
+// Queued WRITEs go out once this many bytes wait, even before a reply is awaited.
+inline constexpr std::size_t kSendAtOnce = 1024 * 1024;
 // READDIRs of one listing in flight at once.
 inline constexpr std::size_t kReaddirsInFlight = 4;
 

@@ -70,6 +70,11 @@ bool SftpSession::writeFile(const std::string& handle, int fd) {
                              .finish());
             at += static_cast<std::uint64_t>(n);
             inFlight.emplace_back(id, static_cast<std::size_t>(n));
+            // The first WRITEs of a big file leave in pieces: the channel's window takes only
+            // so much at once, and a piece sent is a piece not held twice in memory.
+            if (m_wire.queuedBytes() >= kSendAtOnce && !m_wire.flush()) {
+                return wireFailed();
+            }
         }
         if (ended && !failure && !closeId) {
             closeId = request(packet::kClose, handle);

@@ -1,5 +1,7 @@
 #include "platform/sftp_session/sftp_wire.h"
 
+#include <cstring>
+
 #include "platform/sftp_session/sftp_packet.h"
 
 namespace lumaro::sftp_session {
@@ -9,7 +11,9 @@ using ftp_session::FtpErrorKind;
 
 namespace {
 
-constexpr std::size_t kReceiveChunk = 256 * 1024;
+// Room for a whole packet of the longest kind beside a full receive, so that moving the unread
+// bytes to the front always leaves room for kReceiveAtLeast.
+constexpr std::size_t kInBuffer = kReceiveAtLeast + kMaxPacket + 4;
 
 bool isReplyType(std::uint8_t type) {
     return (type >= packet::kStatus && type <= packet::kAttrs) || type == packet::kExtendedReply;
@@ -29,8 +33,9 @@ void SftpWire::drop() {
         m_transport.reset();
     }
     m_out.clear();
-    m_in.clear();
+    m_in = std::string();
     m_inStart = 0;
+    m_inEnd = 0;
     m_awaited.clear();
     m_forgotten.clear();
     m_arrived.clear();
@@ -41,17 +46,16 @@ bool SftpWire::stillOpen() {
     // a stream the server closed shows only after them: take in what has come, without
     // waiting, before looking. What is taken waits in m_in for the next read.
     while (m_transport && m_transport->isOpen()) {
-        if (m_in.size() - m_inStart > 2 * kMaxPacket) {
+        if (m_inEnd - m_inStart > 2 * kMaxPacket) {
             return true;  // a server that keeps talking unasked is still there
         }
-        const std::size_t had = m_in.size();
-        m_in.resize(had + kReceiveChunk);
+        const std::size_t room = makeRoom();
         const long got =
-            m_transport->receive(m_in.data() + had, kReceiveChunk, std::chrono::milliseconds(0));
-        m_in.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+            m_transport->receive(m_in.data() + m_inEnd, room, std::chrono::milliseconds(0));
         if (got <= 0) {
             return got == 0;
         }
+        m_inEnd += static_cast<std::size_t>(got);
     }
     return false;
 }
@@ -63,7 +67,11 @@ std::uint32_t SftpWire::newId() {
 }
 
 void SftpWire::queue(std::string packet) {
-    m_out += packet;
+    if (m_out.empty()) {
+        m_out = std::move(packet);
+    } else {
+        m_out += packet;
+    }
 }
 
 std::uint64_t SftpWire::takeBytesRead() {
@@ -108,7 +116,7 @@ bool SftpWire::await(std::uint32_t id, SftpReply& reply, std::chrono::millisecon
     if (!flush()) {
         return false;
     }
-    std::string packet;
+    std::string_view packet;
     while (true) {
         const auto found = m_arrived.find(id);
         if (found != m_arrived.end()) {
@@ -117,14 +125,27 @@ bool SftpWire::await(std::uint32_t id, SftpReply& reply, std::chrono::millisecon
             m_awaited.erase(id);
             return true;
         }
-        if (!readPacket(packet, timeout) || !takeReply(packet)) {
+        if (!readPacket(packet, timeout)) {
+            return false;
+        }
+        // Replies mostly come in the order asked: the one awaited goes straight to the caller.
+        PacketReader reader(packet);
+        const std::uint8_t type = reader.u8();
+        if (reader.u32() == id && reader.ok() && isReplyType(type) && m_awaited.count(id) != 0) {
+            reply.type = type;
+            reply.id = id;
+            reply.body.assign(packet.substr(5));
+            m_awaited.erase(id);
+            return true;
+        }
+        if (!takeReply(packet)) {
             return false;
         }
     }
 }
 
 // Files the reply under its request; one with an id never sent ends the conversation.
-bool SftpWire::takeReply(const std::string& packet) {
+bool SftpWire::takeReply(std::string_view packet) {
     PacketReader reader(packet);
     const std::uint8_t type = reader.u8();
     const std::uint32_t id = reader.u32();
@@ -139,26 +160,26 @@ bool SftpWire::takeReply(const std::string& packet) {
         return fail(FtpErrorKind::ReplyMalformed,
                     "a reply to request " + std::to_string(id) + ", which was not asked");
     }
-    m_arrived.emplace(id, SftpReply{type, id, packet.substr(5)});
+    m_arrived.emplace(id, SftpReply{type, id, std::string(packet.substr(5))});
     return true;
 }
 
 bool SftpWire::awaitVersion(std::string& body, std::chrono::milliseconds timeout) {
-    std::string packet;
+    std::string_view packet;
     if (!flush() || !readPacket(packet, timeout)) {
         return false;
     }
     if (static_cast<std::uint8_t>(packet[0]) != packet::kVersion) {
         return fail(FtpErrorKind::ReplyMalformed, "the server did not answer INIT with VERSION");
     }
-    body = packet.substr(1);
+    body.assign(packet.substr(1));
     return true;
 }
 
 // One whole packet (type and fields, without the length).
-bool SftpWire::readPacket(std::string& packet, std::chrono::milliseconds timeout) {
+bool SftpWire::readPacket(std::string_view& packet, std::chrono::milliseconds timeout) {
     while (true) {
-        const std::size_t have = m_in.size() - m_inStart;
+        const std::size_t have = m_inEnd - m_inStart;
         if (have >= 4) {
             const auto* head = reinterpret_cast<const unsigned char*>(m_in.data() + m_inStart);
             const std::uint32_t length = (std::uint32_t{head[0]} << 24) |
@@ -172,12 +193,8 @@ bool SftpWire::readPacket(std::string& packet, std::chrono::milliseconds timeout
                             "a packet of " + std::to_string(length) + " bytes");
             }
             if (have >= 4 + std::size_t{length}) {
-                packet.assign(m_in, m_inStart + 4, length);
+                packet = std::string_view(m_in.data() + m_inStart + 4, length);
                 m_inStart += 4 + length;
-                if (m_inStart == m_in.size()) {
-                    m_in.clear();
-                    m_inStart = 0;
-                }
                 return true;
             }
         }
@@ -187,6 +204,22 @@ bool SftpWire::readPacket(std::string& packet, std::chrono::milliseconds timeout
     }
 }
 
+std::size_t SftpWire::makeRoom() {
+    if (m_in.size() != kInBuffer) {
+        m_in.resize(kInBuffer);  // once per connection: no clearing of the buffer per receive
+    }
+    if (m_inStart == m_inEnd) {
+        m_inStart = 0;
+        m_inEnd = 0;
+    } else if (kInBuffer - m_inEnd < kReceiveAtLeast) {
+        // Less than a packet is left unread here: a short move.
+        std::memmove(m_in.data(), m_in.data() + m_inStart, m_inEnd - m_inStart);
+        m_inEnd -= m_inStart;
+        m_inStart = 0;
+    }
+    return kInBuffer - m_inEnd;
+}
+
 bool SftpWire::receiveMore(std::chrono::milliseconds timeout) {
     if (!m_transport) {
         return m_error ? false : fail(FtpErrorKind::NotConnected, "not connected");
@@ -194,15 +227,10 @@ bool SftpWire::receiveMore(std::chrono::milliseconds timeout) {
     if (m_abort.triggered()) {
         return fail(FtpErrorKind::Aborted, "aborted");
     }
-    if (m_inStart > 0) {
-        m_in.erase(0, m_inStart);
-        m_inStart = 0;
-    }
-    const std::size_t had = m_in.size();
-    m_in.resize(had + kReceiveChunk);
-    const long got = m_transport->receive(m_in.data() + had, kReceiveChunk, timeout);
-    m_in.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    const std::size_t room = makeRoom();
+    const long got = m_transport->receive(m_in.data() + m_inEnd, room, timeout);
     if (got > 0) {
+        m_inEnd += static_cast<std::size_t>(got);
         m_bytesRead += static_cast<std::uint64_t>(got);
         return true;
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,6 +27,11 @@ namespace lumaro::sftp_session {
 // Far above any honest reply: OpenSSH sends at most 256 KiB in one packet. Bounds what a
 // hostile server can make us hold.
 inline constexpr std::size_t kMaxPacket = 1024 * 1024;
+
+// Every receive asks the transport for at least this many bytes: libssh widens the channel's
+// window to what a read asks for, and the window bounds what the server sends in one round
+// trip (OpenSSH's own client opens 2 MiB).
+inline constexpr std::size_t kReceiveAtLeast = 2 * 1024 * 1024;
 
 struct SftpReply {
     std::uint8_t type = 0;
@@ -48,6 +54,8 @@ public:
     std::uint32_t newId();
     // Adds a built packet to what goes out at the next flush (or await).
     void queue(std::string packet);
+    // Bytes queued and not yet sent.
+    std::size_t queuedBytes() const { return m_out.size(); }
     bool flush();
     // Waits for the reply to request `id` (sending what is queued first).
     bool await(std::uint32_t id, SftpReply& reply, std::chrono::milliseconds timeout);
@@ -62,16 +70,22 @@ public:
     std::uint64_t takeBytesRead();
 
 private:
-    bool readPacket(std::string& packet, std::chrono::milliseconds timeout);
+    // The packet points into m_in and holds until the next receive.
+    bool readPacket(std::string_view& packet, std::chrono::milliseconds timeout);
     bool receiveMore(std::chrono::milliseconds timeout);
-    bool takeReply(const std::string& packet);
+    // Room at the end of m_in for the next receive, the unread bytes moved to its start first
+    // when the room runs short.
+    std::size_t makeRoom();
+    bool takeReply(std::string_view packet);
     bool fail(ftp_session::FtpErrorKind kind, std::string message);
 
     ftp_session::AbortSignal& m_abort;
     std::unique_ptr<SftpTransport> m_transport;
     std::string m_out;
+    // Replies come into one buffer allocated once: the unread bytes are [m_inStart, m_inEnd).
     std::string m_in;
     std::size_t m_inStart = 0;
+    std::size_t m_inEnd = 0;
     std::uint32_t m_nextId = 1;
     std::unordered_set<std::uint32_t> m_awaited;
     std::unordered_set<std::uint32_t> m_forgotten;

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -22,16 +24,25 @@ int openLocal(const std::string& path, int flags = O_CREAT | O_RDWR | O_TRUNC) {
     return ::open(path.c_str(), flags, 0600);
 }
 
-// Counts the writes a session makes on its transport: the round trips an operation costs.
+// What a session did on its transport: its writes (the round trips an operation costs), the
+// longest of them, and the smallest size a receive asked for.
+struct TransportCounts {
+    std::atomic<int> sends{0};
+    std::atomic<std::size_t> largestSend{0};
+    std::atomic<std::size_t> smallestAsked{SIZE_MAX};
+};
+
 class CountingTransport final : public sftp_session::SftpTransport {
 public:
-    CountingTransport(std::unique_ptr<SftpTransport> inner, std::atomic<int>& sends)
-        : m_inner(std::move(inner)), m_sends(sends) {}
+    CountingTransport(std::unique_ptr<SftpTransport> inner, TransportCounts& counts)
+        : m_inner(std::move(inner)), m_counts(counts) {}
     bool send(std::string_view data) override {
-        ++m_sends;
+        ++m_counts.sends;
+        m_counts.largestSend = std::max(m_counts.largestSend.load(), data.size());
         return m_inner->send(data);
     }
     long receive(char* buffer, std::size_t size, std::chrono::milliseconds timeout) override {
+        m_counts.smallestAsked = std::min(m_counts.smallestAsked.load(), size);
         return m_inner->receive(buffer, size, timeout);
     }
     bool isOpen() override { return m_inner->isOpen(); }
@@ -40,7 +51,7 @@ public:
 
 private:
     std::unique_ptr<SftpTransport> m_inner;
-    std::atomic<int>& m_sends;
+    TransportCounts& m_counts;
 };
 
 // Reads what a download writes into a pipe, so the test decides how far it can get.
@@ -92,7 +103,25 @@ private:
     std::thread m_thread;
 };
 
-class SftpTransferTest : public SftpFixture {};
+class SftpTransferTest : public SftpFixture {
+protected:
+    // A session connected to a server of the root through a transport that counts.
+    std::unique_ptr<sftp_session::SftpSession> countedSession() {
+        m_server = std::make_unique<SftpServerPipe>(m_root.str());
+        auto session = std::make_unique<sftp_session::SftpSession>(
+            ftp_session::FtpTimeouts{},
+            [this](const sftp_session::SshLinkRequest& request, ftp_session::AbortSignal& abort) {
+                sftp_session::SshLinkResult link = m_server->opener()(request, abort);
+                link.transport =
+                    std::make_unique<CountingTransport>(std::move(link.transport), m_counts);
+                return link;
+            });
+        EXPECT_TRUE(session->connect("localhost", 0, "", "")) << session->lastError().message;
+        return session;
+    }
+
+    TransportCounts m_counts;
+};
 
 TEST_F(SftpTransferTest, StoresAndRetrievesByteForByte) {
     auto session = connectSession();
@@ -120,23 +149,57 @@ TEST_F(SftpTransferTest, StoresAndRetrievesByteForByte) {
 }
 
 TEST_F(SftpTransferTest, ASmallStoreSendsItsWritesAndCloseTogetherAfterOpen) {
-    std::atomic<int> sends{0};
-    SftpServerPipe server(m_root.str());
-    sftp_session::SftpSession session(
-        {}, [&](const sftp_session::SshLinkRequest& request, ftp_session::AbortSignal& abort) {
-            sftp_session::SshLinkResult link = server.opener()(request, abort);
-            link.transport = std::make_unique<CountingTransport>(std::move(link.transport), sends);
-            return link;
-        });
-    ASSERT_TRUE(session.connect("localhost", 0, "", ""));
+    auto session = countedSession();
     TempDir local;
     ASSERT_TRUE(writeFile(local.child("small"), "small file"));
     const int fd = openLocal(local.child("small"), O_RDONLY);
-    const int before = sends.load();
-    ASSERT_TRUE(session.store(fd, "small.txt")) << session.lastError().message;
+    const int before = m_counts.sends.load();
+    ASSERT_TRUE(session->store(fd, "small.txt")) << session->lastError().message;
     ::close(fd);
-    EXPECT_EQ(sends.load() - before, 2);  // OPEN; then WRITE and CLOSE in one
+    EXPECT_EQ(m_counts.sends.load() - before, 2);  // OPEN; then WRITE and CLOSE in one
     EXPECT_EQ(readFile(disk("small.txt")), "small file");
+}
+
+// libssh opens the channel's window as wide as a read asks for: small reads would hold a
+// download far away to a small window's worth per round trip.
+TEST_F(SftpTransferTest, EveryReceiveAsksForAWideWindow) {
+    auto session = countedSession();
+    const std::string bytes = patternBytes(5 * 1024 * 1024 + 3, 7);
+    ASSERT_TRUE(writeFile(disk("big.bin"), bytes));
+    TempDir local;
+    const int fd = openLocal(local.child("big.bin"));
+    ASSERT_TRUE(session->retrieve("big.bin", fd)) << session->lastError().message;
+    ::close(fd);
+    EXPECT_EQ(readFile(local.child("big.bin")), bytes);
+    EXPECT_GE(m_counts.smallestAsked.load(), std::size_t{2 * 1024 * 1024});
+}
+
+// A big store's first WRITEs leave in pieces of about a MiB, not all 64 in one piece.
+TEST_F(SftpTransferTest, ABigStoreSendsItsFirstWritesInPieces) {
+    auto session = countedSession();
+    const std::string bytes = patternBytes(6 * 1024 * 1024 + 5, 9);
+    TempDir local;
+    ASSERT_TRUE(writeFile(local.child("big.bin"), bytes));
+    const int fd = openLocal(local.child("big.bin"), O_RDONLY);
+    ASSERT_TRUE(session->store(fd, "big.bin")) << session->lastError().message;
+    ::close(fd);
+    EXPECT_EQ(readFile(disk("big.bin")), bytes);
+    EXPECT_LE(m_counts.largestSend.load(),
+              sftp_session::kSendAtOnce + sftp_session::kMaxChunk + 64);
+}
+
+// The READ of the file's bytes and the one that finds its end go out together.
+TEST_F(SftpTransferTest, ASmallRetrieveReadsTheFileAndItsEndInOneRoundTrip) {
+    auto session = countedSession();
+    const std::string bytes = patternBytes(1024, 3);
+    ASSERT_TRUE(writeFile(disk("small.bin"), bytes));
+    TempDir local;
+    const int fd = openLocal(local.child("small.bin"));
+    const int before = m_counts.sends.load();
+    ASSERT_TRUE(session->retrieve("small.bin", fd)) << session->lastError().message;
+    ::close(fd);
+    EXPECT_EQ(m_counts.sends.load() - before, 3);  // STAT and OPEN; the READs; CLOSE, not awaited
+    EXPECT_EQ(readFile(local.child("small.bin")), bytes);
 }
 
 TEST_F(SftpTransferTest, RetrieveFromContinuesAndStartsOverWhenTheLocalPartIsLonger) {
