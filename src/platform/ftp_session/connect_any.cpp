@@ -185,4 +185,37 @@ Fd connectToAny(const std::vector<SocketAddress>& addresses, Deadline deadline, 
     return fd;
 }
 
+Fd connectToHost(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                 int abortFd, const NameLookup& lookup, FtpError& failure) {
+    const Deadline deadline = deadlineAfter(timeout);
+    LookupResult found;
+    const WaitResult looked = lookupAbortably(host, port, deadline, abortFd, found, lookup);
+    if (looked == WaitResult::Aborted) {
+        failure = FtpError{FtpErrorKind::Aborted, "aborted"};
+        return Fd();
+    }
+    std::string error = found.error.empty() ? "no address" : found.error;
+    ConnectFailure reason = looked == WaitResult::Timeout ? ConnectFailure::TimedOut
+                            : looked == WaitResult::Ready ? ConnectFailure::HostNotFound
+                                                          : ConnectFailure::Other;
+    if (!found.addresses.empty()) {
+        WaitResult result;
+        int errorNumber = 0;
+        Fd fd = connectToAny(found.addresses, deadline, abortFd, result, error, kConnectStagger,
+                             &errorNumber);
+        if (result == WaitResult::Aborted) {
+            failure = FtpError{FtpErrorKind::Aborted, "aborted"};
+            return Fd();
+        }
+        if (fd.valid()) {
+            return fd;
+        }
+        reason = result == WaitResult::Timeout ? ConnectFailure::TimedOut
+                                               : connectFailureOf(errorNumber);
+    }
+    failure = FtpError{FtpErrorKind::ConnectFailed, "cannot connect to " + host + ": " + error};
+    failure.connectFailure = reason;
+    return Fd();
+}
+
 }  // namespace lumaro::ftp_session

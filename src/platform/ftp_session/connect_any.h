@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ftp_session/ftp_error.h"
+#include "platform/ftp_session/name_lookup.h"
 #include "platform/ftp_session/socket_io.h"
 
 namespace lumaro::ftp_session {
@@ -28,5 +30,11 @@ std::vector<SocketAddress> interleaveFamilies(const std::vector<SocketAddress>& 
 Fd connectToAny(const std::vector<SocketAddress>& addresses, Deadline deadline, int abortFd,
                 WaitResult& result, std::string& error,
                 std::chrono::milliseconds stagger = kConnectStagger, int* errorNumber = nullptr);
+
+// Looks `host` up with `lookup` and connects to one of its addresses, both within `timeout`;
+// `abortFd` (may be -1) becoming readable ends either at once. On failure returns an invalid
+// Fd and sets `failure`: Aborted, or ConnectFailed with the reason in its connectFailure.
+Fd connectToHost(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                 int abortFd, const NameLookup& lookup, FtpError& failure);
 
 }  // namespace lumaro::ftp_session

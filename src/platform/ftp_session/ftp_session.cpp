@@ -117,38 +117,16 @@ bool FtpSession::connect(const std::string& host, std::uint16_t port, const std:
 // Name lookup and TCP connect share one deadline; abort() ends either at once. Every address
 // the name has is tried (connect_any.h).
 bool FtpSession::openControl(const std::string& host, std::uint16_t port) {
-    const Deadline deadline = deadlineAfter(m_timeouts.connect);
-    LookupResult found;
-    const WaitResult looked =
-        lookupAbortably(host, port, deadline, m_abort.eventFd(), found, m_lookup);
-    if (looked == WaitResult::Aborted) {
-        return fail(FtpErrorKind::Aborted, "aborted");
-    }
-    std::string error = found.error.empty() ? "no address" : found.error;
-    ConnectFailure reason = looked == WaitResult::Timeout ? ConnectFailure::TimedOut
-                            : looked == WaitResult::Ready ? ConnectFailure::HostNotFound
-                                                          : ConnectFailure::Other;
-    if (!found.addresses.empty()) {
-        WaitResult result;
-        int errorNumber = 0;
-        Fd fd = connectToAny(found.addresses, deadline, m_abort.eventFd(), result, error,
-                             kConnectStagger, &errorNumber);
-        if (result == WaitResult::Aborted) {
-            return fail(FtpErrorKind::Aborted, "aborted");
-        }
-        if (fd.valid()) {
-            m_control = TrackedSocket(m_abort, std::move(fd));
-        }
-        reason = result == WaitResult::Timeout ? ConnectFailure::TimedOut
-                                               : connectFailureOf(errorNumber);
-    }
-    if (!m_control.valid()) {
-        fail(FtpErrorKind::ConnectFailed, "cannot connect to " + host + ": " + error);
+    FtpError failure;
+    Fd fd = connectToHost(host, port, m_timeouts.connect, m_abort.eventFd(), m_lookup, failure);
+    if (!fd.valid()) {
+        fail(failure.kind, failure.message);
         if (m_conn.error.kind == FtpErrorKind::ConnectFailed) {
-            m_conn.error.connectFailure = reason;
+            m_conn.error.connectFailure = failure.connectFailure;
         }
         return false;
     }
+    m_control = TrackedSocket(m_abort, std::move(fd));
     enableKeepAlive(m_control.get());
     m_conn.peer = peerAddress(m_control.get());
     m_conn.local = localAddress(m_control.get());

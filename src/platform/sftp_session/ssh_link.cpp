@@ -114,38 +114,14 @@ std::vector<std::string> keyFiles(ssh_session session, const SshLinkRequest& req
 // knows the socket.
 FtpError connectSocket(const Target& target, const SshLinkRequest& request, AbortSignal& abort,
                        TrackedSocket& socket) {
-    using namespace ftp_session;
-    const Deadline deadline = deadlineAfter(request.timeouts.connect);
-    LookupResult found;
-    const WaitResult looked =
-        lookupAbortably(target.host, target.port, deadline, abort.eventFd(), found);
-    if (looked == WaitResult::Aborted) {
-        return aborted();
+    FtpError failure;
+    Fd fd = ftp_session::connectToHost(target.host, target.port, request.timeouts.connect,
+                                       abort.eventFd(), ftp_session::systemLookup, failure);
+    if (!fd.valid()) {
+        return failure;
     }
-    std::string error = found.error.empty() ? "no address" : found.error;
-    ConnectFailure reason = looked == WaitResult::Timeout ? ConnectFailure::TimedOut
-                            : looked == WaitResult::Ready ? ConnectFailure::HostNotFound
-                                                          : ConnectFailure::Other;
-    if (!found.addresses.empty()) {
-        WaitResult result;
-        int errorNumber = 0;
-        Fd fd = connectToAny(found.addresses, deadline, abort.eventFd(), result, error,
-                             kConnectStagger, &errorNumber);
-        if (result == WaitResult::Aborted) {
-            return aborted();
-        }
-        if (fd.valid()) {
-            socket = TrackedSocket(abort, std::move(fd));
-            return {};
-        }
-        reason = result == WaitResult::Timeout ? ConnectFailure::TimedOut
-                                               : connectFailureOf(errorNumber);
-    }
-    FtpError failed =
-        failure(FtpErrorKind::ConnectFailed, "cannot connect to " + target.host + " port " +
-                                                 std::to_string(target.port) + ": " + error);
-    failed.connectFailure = reason;
-    return failed;
+    socket = TrackedSocket(abort, std::move(fd));
+    return {};
 }
 
 // Lends libssh the socket: libssh never closes a descriptor it was given, so the tracked
